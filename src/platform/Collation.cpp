@@ -1,0 +1,107 @@
+// ICU-backed collation. Each instance owns two opened collators (case-sensitive and
+// case-blind); ucol_strcollUTF8 only reads them, so concurrent Compare calls are safe.
+#include "platform/Collation.h"
+
+#include <unicode/ucol.h>
+#include <unicode/utf8.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+namespace {
+
+bool IsValidUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const int32_t n = static_cast<int32_t>(s.size());
+  int32_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+int ByteCompare(std::string_view a, std::string_view b) {
+  const int r = a.compare(b);
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+struct CollatorCloser {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
+
+CollatorPtr OpenCollator(const std::string& locale, UColAttributeValue strength) {
+  UErrorCode status = U_ZERO_ERROR;
+  CollatorPtr c(ucol_open(locale.c_str(), &status));
+  if (U_FAILURE(status) || !c) {
+    throw std::runtime_error("cannot open the collation for locale '" + locale +
+                             "': " + u_errorName(status));
+  }
+  ucol_setStrength(c.get(), strength);
+  return c;
+}
+
+class IcuCollation final : public Collation {
+ public:
+  explicit IcuCollation(const std::string& locale)
+      : exact_(OpenCollator(locale, UCOL_TERTIARY)),
+        caseless_(OpenCollator(locale, UCOL_SECONDARY)) {}
+
+  int Compare(std::string_view a, std::string_view b, bool ignoreCase) const override {
+    // Lengths above INT32_MAX cannot be handed to ICU; such texts are not linguistic data.
+    if (a.size() > INT32_MAX || b.size() > INT32_MAX) return ByteCompare(a, b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(ignoreCase ? caseless_.get() : exact_.get(),
+                                                a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                static_cast<int32_t>(b.size()), &status);
+    if (U_FAILURE(status)) return ByteCompare(a, b);
+    if (r == UCOL_LESS) return -1;
+    if (r == UCOL_GREATER) return 1;
+    // ICU reads every ill-formed sequence as U+FFFD, which would make different broken
+    // texts equal; keep them apart by their bytes so equality still means "same text".
+    if (a != b && (!IsValidUtf8(a) || !IsValidUtf8(b))) return ByteCompare(a, b);
+    return 0;
+  }
+
+ private:
+  CollatorPtr exact_;
+  CollatorPtr caseless_;
+};
+
+// "en_US.UTF-8@euro" -> "en_US"; "C", "POSIX" and empty -> root.
+std::string IcuLocaleFromPosix(std::string_view name) {
+  const size_t cut = name.find_first_of(".@");
+  if (cut != std::string_view::npos) name = name.substr(0, cut);
+  if (name.empty() || name == "C" || name == "POSIX") return "root";
+  return std::string(name);
+}
+
+std::string UserLocaleName() {
+  for (const char* var : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v != nullptr && *v != '\0') return IcuLocaleFromPosix(v);
+  }
+  return "root";
+}
+
+}  // namespace
+
+const Collation& UserCollation() {
+  static const IcuCollation instance(UserLocaleName());
+  return instance;
+}
+
+std::unique_ptr<Collation> MakeCollation(std::string_view localeName) {
+  return std::make_unique<IcuCollation>(IcuLocaleFromPosix(localeName));
+}
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+moviro_test(platform_collation_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CollationTest.cpp
+  DEPS moviro_platform)
