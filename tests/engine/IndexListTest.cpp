@@ -1,0 +1,65 @@
+#include "engine/IndexList.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace engine {
+namespace {
+
+TRecordRef Ref(int32_t n) {
+  return TRecordRef{n * 10, n};
+}
+
+TEST(IndexListTest, RandomOperationsMatchVectorModel) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  TIndexList list;
+  std::vector<TRecordRef> model;
+  for (int32_t step = 0; step < 20000; ++step) {
+    int op = static_cast<int>(rng() % 10);
+    if (op < 6 || model.empty()) {
+      int32_t pos = static_cast<int32_t>(rng() % (model.size() + 1));
+      list.Insert(pos, Ref(step));
+      model.insert(model.begin() + pos, Ref(step));
+    } else if (op < 9) {
+      int32_t pos = static_cast<int32_t>(rng() % model.size());
+      list.Erase(pos);
+      model.erase(model.begin() + pos);
+    } else {
+      int32_t pos = static_cast<int32_t>(rng() % model.size());
+      ASSERT_EQ(list.At(pos), model[pos]) << "step " << step;
+    }
+    ASSERT_EQ(list.Count(), static_cast<int32_t>(model.size()));
+    if (step % 997 == 0) {
+      ASSERT_EQ(list.ToVector(), model) << "step " << step;
+    }
+  }
+  EXPECT_EQ(list.ToVector(), model);
+}
+
+TEST(IndexListTest, AssignKeepsOrderAndStaysEditable) {
+  for (int32_t n : {0, 1, 2, 1000}) {
+    std::vector<TRecordRef> refs;
+    for (int32_t i = 0; i < n; ++i) refs.push_back(Ref(i));
+    TIndexList list;
+    list.Assign(refs);
+    ASSERT_EQ(list.ToVector(), refs) << n;
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(list.At(i), refs[i]);
+    list.Insert(n / 2, Ref(-1));
+    refs.insert(refs.begin() + n / 2, Ref(-1));
+    EXPECT_EQ(list.ToVector(), refs) << n;
+  }
+}
+
+TEST(IndexListTest, OutOfRangePositionsThrow) {
+  TIndexList list;
+  EXPECT_THROW(list.At(0), std::out_of_range);
+  EXPECT_THROW(list.Insert(1, Ref(1)), std::out_of_range);
+  EXPECT_THROW(list.Erase(0), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,7 @@
+# Tests of the table layer: definitions, index lists, field buffers, blob
+# streams, loading, searching and record writes.
+moviro_test(engine_table_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/IndexListTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyDefsTest.cpp
+  DEPS moviro_engine)
