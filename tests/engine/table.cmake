@@ -4,4 +4,6 @@ moviro_test(engine_table_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/IndexListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyDefsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FieldBuffersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlobStreamsTest.cpp
   DEPS moviro_engine)

@@ -1,0 +1,83 @@
+// TFieldBuffers: the image of one record as one item per table field, each
+// pointing at the field's value in a record buffer (never owning it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class TOptimBlobStream;
+
+// Field type codes as stored in a field entry.
+enum TFieldTypeCode : int32_t {
+  ftUnknown = 0,
+  ftString = 1,
+  ftSmallint = 2,
+  ftInteger = 3,
+  ftWord = 4,
+  ftBoolean = 5,
+  ftFloat = 6,
+  ftCurrency = 7,
+  ftDate = 9,
+  ftTime = 10,
+  ftDateTime = 11,
+  ftAutoInc = 14,
+  ftBlob = 15,
+  ftMemo = 16,
+  ftGraphic = 17,
+  ftFmtMemo = 18,
+  ftParadoxOle = 19,
+  ftDBaseOle = 20,
+  ftTypedBinary = 21,
+  ftFixedChar = 23,
+  ftWideString = 24,
+  ftLargeint = 25,
+  ftOraBlob = 30,
+  ftOraClob = 31,
+  ftGuid = 35,
+};
+
+// Blob types: 15 to 21, 30 and 31.
+bool IsBlobType(int32_t fieldType);
+// Text types: 1, 23, 24 and 35.
+bool IsStringType(int32_t fieldType);
+
+class TFieldBufferItem {
+ public:
+  // Blob types: the record's blob stream; other types: the value's address.
+  void* Buffer = nullptr;
+  int32_t FieldType = 0;
+  // Value bytes: the slot size for non-blob types (text: size + 1), 0 for blobs.
+  int32_t FieldSize = 0;
+  // False for a field that takes no part in reading or writing.
+  bool Active = true;
+
+  bool IsBlob() const { return IsBlobType(FieldType); }
+  // The blob stream for a blob item (null when it has none).
+  TOptimBlobStream* BlobStream() const;
+  // The blob stream's bytes for a blob item, else Buffer.
+  void* DataPtr() const;
+  // The value as display text; empty when it cannot be converted.
+  std::string AsText() const;
+};
+
+class TFieldBuffers {
+ public:
+  // Appends an item. For a blob type, data is the address of the record-buffer
+  // place holding the blob stream pointer (TOptimBlobStream*), and the item
+  // takes that stream; for other types the item points at data.
+  TFieldBufferItem& Add(void* data, int32_t fieldType, int32_t fieldSize);
+  // Appends a blob item holding stream directly.
+  TFieldBufferItem& AddBlob(TOptimBlobStream* stream, int32_t fieldType);
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  TFieldBufferItem& Items(int32_t i) const { return *items_.at(static_cast<size_t>(i)); }
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TFieldBufferItem>> items_;
+};
+
+}  // namespace engine
