@@ -1,0 +1,51 @@
+// POSIX module loading over dlopen.
+#include "platform/ModuleLoader.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+namespace platform {
+
+namespace {
+
+class PosixModule final : public LoadedModule {
+ public:
+  PosixModule(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  ~PosixModule() override { dlclose(handle_); }
+  void* Symbol(const std::string& name) override { return dlsym(handle_, name.c_str()); }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  void* handle_;
+  std::string path_;
+};
+
+class PosixLoader final : public ModuleLoader {
+ public:
+  std::unique_ptr<LoadedModule> Load(const std::string& path) override {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      throw EModuleError("Cannot load module " + path + ": " + (why ? why : "unknown reason"));
+    }
+    return std::make_unique<PosixModule>(handle, path);
+  }
+};
+
+}  // namespace
+
+ModuleLoader& SystemModuleLoader() {
+  static PosixLoader loader;
+  return loader;
+}
+
+std::string ModulePathOf(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return {};
+  char resolved[PATH_MAX];
+  if (realpath(info.dli_fname, resolved)) return resolved;
+  return info.dli_fname;
+}
+
+}  // namespace platform
