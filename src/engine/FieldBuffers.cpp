@@ -10,8 +10,7 @@
 namespace engine {
 
 bool IsBlobType(int32_t fieldType) {
-  return (fieldType >= ftBlob && fieldType <= ftTypedBinary) || fieldType == ftOraBlob ||
-         fieldType == ftOraClob;
+  return format::IsBlobFieldType(fieldType);
 }
 
 bool IsStringType(int32_t fieldType) {

@@ -7,38 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/TinyDBFormat.h"
+
 namespace engine {
 
 class TOptimBlobStream;
-
-// Field type codes as stored in a field entry.
-enum TFieldTypeCode : int32_t {
-  ftUnknown = 0,
-  ftString = 1,
-  ftSmallint = 2,
-  ftInteger = 3,
-  ftWord = 4,
-  ftBoolean = 5,
-  ftFloat = 6,
-  ftCurrency = 7,
-  ftDate = 9,
-  ftTime = 10,
-  ftDateTime = 11,
-  ftAutoInc = 14,
-  ftBlob = 15,
-  ftMemo = 16,
-  ftGraphic = 17,
-  ftFmtMemo = 18,
-  ftParadoxOle = 19,
-  ftDBaseOle = 20,
-  ftTypedBinary = 21,
-  ftFixedChar = 23,
-  ftWideString = 24,
-  ftLargeint = 25,
-  ftOraBlob = 30,
-  ftOraClob = 31,
-  ftGuid = 35,
-};
 
 // Blob types: 15 to 21, 30 and 31.
 bool IsBlobType(int32_t fieldType);

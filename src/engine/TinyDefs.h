@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/TinyDBFormat.h"
 
-using TIntegerAry = std::vector<int32_t>;
+namespace engine {
 
 // Index option bits as stored in an index entry's options byte.
 enum TTDIndexOption : uint8_t {
