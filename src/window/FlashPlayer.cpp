@@ -1,0 +1,145 @@
+// Movie preview control: header read over Qt Network, drawn as a dark stage.
+#include "window/FlashPlayer.h"
+
+#include <QContextMenuEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QUrl>
+
+#include "window/FlashListLogic.h"
+#include "window/WindowClass.h"
+
+namespace window {
+
+TFlashPlayer::TFlashPlayer(QNetworkAccessManager* network, QWidget* parent)
+    : QWidget(parent), network_(network) {
+  SetWindowClassName(this, kFlashPlayerClassName);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TFlashPlayer::~TFlashPlayer() {
+  if (reply_) {
+    reply_->disconnect(this);
+    reply_->abort();
+    reply_->deleteLater();
+  }
+}
+
+void TFlashPlayer::SetMovie(const QString& url) {
+  if (reply_) {
+    reply_->disconnect(this);
+    reply_->abort();
+    reply_->deleteLater();
+  }
+  movie_ = url;
+  const int slash = url.lastIndexOf('/');
+  fileName_ = slash < 0 ? url : url.mid(slash + 1);
+  reader_ = std::make_unique<SwfHeaderReader>();
+  const QUrl parsed(url);
+  const QString scheme = parsed.scheme().toLower();
+  if (network_ == nullptr || !parsed.isValid() ||
+      (scheme != "file" && scheme != "http" && scheme != "https")) {
+    Settle(TPreview::pvFailed);
+    return;
+  }
+  preview_ = TPreview::pvLoading;
+  reply_ = network_->get(QNetworkRequest(parsed));
+  connect(reply_, &QNetworkReply::readyRead, this, &TFlashPlayer::OnReadyRead);
+  connect(reply_, &QNetworkReply::finished, this, &TFlashPlayer::OnFinished);
+  update();
+}
+
+void TFlashPlayer::OnReadyRead() {
+  if (!reply_) return;
+  const QByteArray bytes = reply_->readAll();
+  const auto state = reader_->Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (state == SwfHeaderReader::TState::stNeedMore) return;
+  // The header is all we want: stop the transfer.
+  QNetworkReply* reply = reply_;
+  reply->disconnect(this);
+  reply->abort();
+  reply->deleteLater();
+  reply_ = nullptr;
+  Settle(state == SwfHeaderReader::TState::stDone ? TPreview::pvReady : TPreview::pvFailed);
+}
+
+void TFlashPlayer::OnFinished() {
+  if (!reply_) return;
+  QNetworkReply* reply = reply_;
+  reply_ = nullptr;
+  reply->disconnect(this);
+  reply->deleteLater();
+  if (reply->error() != QNetworkReply::NoError) {
+    Settle(TPreview::pvFailed);
+    return;
+  }
+  const QByteArray rest = reply->readAll();
+  reader_->Feed(rest.constData(), static_cast<std::size_t>(rest.size()));
+  Settle(reader_->Finish() == SwfHeaderReader::TState::stDone ? TPreview::pvReady
+                                                              : TPreview::pvFailed);
+}
+
+void TFlashPlayer::Settle(TPreview preview) {
+  preview_ = preview;
+  update();
+  emit PreviewChanged();
+}
+
+QStringList TFlashPlayer::PreviewLines() const {
+  switch (preview_) {
+    case TPreview::pvNone:
+      return {};
+    case TPreview::pvLoading:
+      return {QStringLiteral("…")};
+    case TPreview::pvFailed:
+      return {QStringLiteral("no preview")};
+    case TPreview::pvReady:
+      break;
+  }
+  const TSwfHeader& h = reader_->Header();
+  return {QString::fromStdString(KindText(h.Kind)) + QStringLiteral(", version %1").arg(h.Version),
+          QStringLiteral("%1 x %2 px").arg(h.StageWidth).arg(h.StageHeight),
+          QStringLiteral("%1 fps, %2 frames").arg(h.FrameRate, 0, 'g', 4).arg(h.FrameCount)};
+}
+
+void TFlashPlayer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0x20, 0x24, 0x2c));
+  p.setPen(QColor(0x58, 0x60, 0x70));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  // A play mark above the texts, so the cell reads as a movie.
+  const QPoint c(width() / 2, 44);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(0xc8, 0x3c, 0x28));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(c, 22, 22);
+  p.setBrush(Qt::white);
+  const QPointF tri[3] = {QPointF(c.x() - 7, c.y() - 11), QPointF(c.x() - 7, c.y() + 11),
+                          QPointF(c.x() + 12, c.y())};
+  p.drawPolygon(tri, 3);
+
+  p.setPen(Qt::white);
+  QFont bold = font();
+  bold.setBold(true);
+  p.setFont(bold);
+  const QFontMetrics fm(bold);
+  const QRect nameRect(6, 74, width() - 12, fm.height());
+  p.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter,
+             fm.elidedText(fileName_, Qt::ElideMiddle, nameRect.width()));
+  p.setFont(font());
+  p.setPen(QColor(0xc0, 0xc8, 0xd4));
+  int y = nameRect.bottom() + 6;
+  const QFontMetrics lm(font());
+  for (const QString& line : PreviewLines()) {
+    p.drawText(QRect(6, y, width() - 12, lm.height()), Qt::AlignHCenter | Qt::AlignVCenter, line);
+    y += lm.height() + 2;
+  }
+}
+
+void TFlashPlayer::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+}
+
+}  // namespace window

@@ -1,0 +1,492 @@
+// The Flash list window in Qt Widgets: design values, commands, error boundary,
+// right-button hook and the refresh endpoint.
+#include "window/UnitShowAllSwf.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTreeWidget>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/WindowMessages.h"
+#include "window/CjkFont.h"
+#include "window/FlashPlayer.h"
+#include "window/QtDesktop.h"
+#include "window/TreeImages.h"
+#include "window/WindowClass.h"
+
+namespace window {
+
+namespace {
+
+constexpr int kClientWidth = 571;
+constexpr int kClientHeight = 384;
+constexpr int kSplitWidth = 549;
+constexpr int kSplitHeight = 305;
+constexpr int kSplitterWidth = 5;
+constexpr int kDataRole = Qt::UserRole;
+
+// A check box of the grid, readable by the window logic.
+class TPreviewCheckBox : public QCheckBox, public ICheckBox {
+ public:
+  TPreviewCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+  bool Checked() const override { return isChecked(); }
+};
+
+// A separator line along the bottom edge, or a lowered frame.
+class TBevel : public QFrame {
+ public:
+  TBevel(bool bottomLine, QWidget* parent) : QFrame(parent), bottomLine_(bottomLine) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QColor dark = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    if (bottomLine_) {
+      p.setPen(dark);
+      p.drawLine(0, height() - 2, width() - 1, height() - 2);
+      p.setPen(light);
+      p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    } else {
+      p.setPen(dark);
+      p.drawLine(0, 0, width() - 1, 0);
+      p.drawLine(0, 0, 0, height() - 1);
+      p.setPen(light);
+      p.drawLine(0, height() - 1, width() - 1, height() - 1);
+      p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    }
+  }
+
+ private:
+  bool bottomLine_;
+};
+
+// The bar between grid and tree; dragging it moves the border.
+class TSplitterBar : public QWidget {
+ public:
+  TSplitterBar(std::function<void(int)> moved, QWidget* parent)
+      : QWidget(parent), moved_(std::move(moved)) {
+    setCursor(Qt::SizeHorCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) grabX_ = event->position().toPoint().x();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (event->buttons() & Qt::LeftButton) moved_(x() + event->position().toPoint().x() - grabX_);
+  }
+
+ private:
+  std::function<void(int)> moved_;
+  int grabX_ = 0;
+};
+
+std::string LastPathPart(const std::string& url) {
+  const auto slash = url.rfind('/');
+  return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+}  // namespace
+
+TFormShowAllSwf::TFormShowAllSwf(const TFormShowAllSwfServices& services, QWidget* parent)
+    : QDialog(parent),
+      services_(services),
+      logic_(*this, *services.Desktop, *services.Companion,
+             services.FileName ? services.FileName : FileNameFunction(LastPathPart)) {
+  if (services.Desktop == nullptr || services.Companion == nullptr)
+    throw std::invalid_argument("TFormShowAllSwf needs a desktop and a companion port");
+  InstallFontSubstitutions();
+  InstallQtTranslations();
+  network_ = new QNetworkAccessManager(this);
+  CreateControls();
+  FormCreate();
+}
+
+TFormShowAllSwf::~TFormShowAllSwf() {
+  FormDestroy();
+}
+
+void TFormShowAllSwf::CreateControls() {
+  setObjectName("FormShowAllSwf");
+  SetWindowClassName(this, kFormWindowClass);
+  setWindowTitle(QStringLiteral("保存此页面中的 Flashes"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setFont(WindowFont());
+  setModal(true);
+
+  pnlSplit = new QFrame(this);
+  pnlSplit->setObjectName("pnlSplit");
+  pnlSplit->setGeometry(6, 7, kSplitWidth, kSplitHeight);
+
+  scrbFlashList = new QScrollArea(pnlSplit);
+  scrbFlashList->setObjectName("scrbFlashList");
+  scrbFlashList->setWidgetResizable(false);
+  scrbFlashList->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  scrbFlashList->verticalScrollBar()->setSingleStep(6);
+  pnlContainer = new QWidget;
+  pnlContainer->setObjectName("pnlContainer");
+  pnlContainer->setContextMenuPolicy(Qt::CustomContextMenu);
+  scrbFlashList->setWidget(pnlContainer);
+
+  spl1 = new TSplitterBar([this](int x) { LayoutSplit(x); }, pnlSplit);
+  spl1->setObjectName("spl1");
+
+  imgltreeview = MakeTreeImages();
+  tvwclass = new QTreeWidget(pnlSplit);
+  tvwclass->setObjectName("tvwclass");
+  tvwclass->setHeaderHidden(true);
+  tvwclass->setIndentation(19);
+  tvwclass->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tvwclass->setSelectionMode(QAbstractItemView::SingleSelection);
+  tvwclass->setIconSize(QSize(16, 16));
+  tvwclass->setContextMenuPolicy(Qt::CustomContextMenu);
+  {
+    // The selection stays visible while another control has the focus.
+    QPalette palette = tvwclass->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    tvwclass->setPalette(palette);
+  }
+  CreateFixedNodes();
+  LayoutSplit(kScrollBoxDesignWidth);
+
+  Bevel1 = new TBevel(true, this);
+  Bevel1->setObjectName("Bevel1");
+  Bevel1->setGeometry(8, 320, 545, 10);
+  Bevel2 = new TBevel(false, this);
+  Bevel2->setObjectName("Bevel2");
+  Bevel2->setGeometry(8, 344, 395, 26);
+  lblStatus = new QLabel(this);
+  lblStatus->setObjectName("lblStatus");
+  lblStatus->move(18, 351);
+
+  btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+  btnSave->setObjectName("btnSave");
+  btnSave->setGeometry(416, 344, 67, 25);
+  btnSave->setEnabled(false);
+  btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
+  btnClose->setObjectName("btnClose");
+  btnClose->setGeometry(488, 344, 67, 25);
+  for (QPushButton* button : {btnSave, btnClose}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+
+  lsb_FlashsInWeb = new QListWidget(this);
+  lsb_FlashsInWeb->setObjectName("lsb_FlashsInWeb");
+  lsb_FlashsInWeb->hide();
+
+  poptreeview = new QMenu(this);
+  poptreeview->setObjectName("poptreeview");
+  AddaCategoryMenu = poptreeview->addAction(QStringLiteral("添加新类别(&A)"));
+  AddaCategoryMenu->setObjectName("AddaCategoryMenu");
+  DeleteCategoryMenu =
+      poptreeview->addAction(imgltreeview[kImageDelete], QStringLiteral("删除此类别(&D)"));
+  DeleteCategoryMenu->setObjectName("DeleteCategoryMenu");
+
+  popFlashList = new QMenu(this);
+  popFlashList->setObjectName("popFlashList");
+  CopyUrl1 = popFlashList->addAction(QStringLiteral("复制 &Url"));
+  CopyUrl1->setObjectName("CopyUrl1");
+  N1 = popFlashList->addSeparator();
+  N1->setObjectName("N1");
+  Openthisflashindefaultplayer1 =
+      popFlashList->addAction(QStringLiteral("用默认浏览器打开此 &Flash"));
+  Openthisflashindefaultplayer1->setObjectName("Openthisflashindefaultplayer1");
+  OpenthisflashinInternetExplorer1 =
+      popFlashList->addAction(QStringLiteral("用 &Internet Explorer 打开此 Flash"));
+  OpenthisflashinInternetExplorer1->setObjectName("OpenthisflashinInternetExplorer1");
+
+  connect(btnSave, &QPushButton::clicked, this,
+          [this] { RunCommand([this] { logic_.btnSaveClick(); }); });
+  connect(btnClose, &QPushButton::clicked, this,
+          [this] { RunCommand([this] { logic_.btnCloseClick(); }); });
+  Bind(CopyUrl1, &FlashListLogic::CopyUrl1Click);
+  Bind(Openthisflashindefaultplayer1, &FlashListLogic::Openthisflashindefaultplayer1Click);
+  Bind(OpenthisflashinInternetExplorer1, &FlashListLogic::OpenthisflashinInternetExplorer1Click);
+  connect(pnlContainer, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupFlashList(pnlContainer->mapToGlobal(pos)); });
+  connect(tvwclass, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    poptreeview->popup(tvwclass->viewport()->mapToGlobal(pos));
+  });
+}
+
+void TFormShowAllSwf::CreateFixedNodes() {
+  auto node = [this](QTreeWidgetItem* parent, const char* text, int image, int data) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwclass);
+    item->setText(0, QString::fromUtf8(text));
+    item->setIcon(0, imgltreeview[static_cast<std::size_t>(image)]);
+    item->setData(0, kDataRole, data);
+    return item;
+  };
+  QTreeWidgetItem* root = node(nullptr, "Moviro", kImageRoot, 0);
+  node(root, "Downloading", kImageDownloading, 1);
+  QTreeWidgetItem* downloaded = node(root, "Downloaded", kImageDownloaded, 2);
+  // Design-time samples; the first fill from the database replaces them.
+  for (const char* sample : {"Mtv", "Games", "Fun"}) node(downloaded, sample, kImageCategory, 0);
+  node(root, "Deleted", kImageDeleted, 3);
+  tvwclass->expandAll();
+}
+
+void TFormShowAllSwf::LayoutSplit(int scrollWidth) {
+  // The tree keeps at least a sliver; the grid keeps at least one column.
+  scrollWidth = std::clamp(scrollWidth, kCellPitchX, kSplitWidth - kSplitterWidth - 20);
+  scrbFlashList->setGeometry(0, 0, scrollWidth, kSplitHeight);
+  spl1->setGeometry(scrollWidth, 0, kSplitterWidth, kSplitHeight);
+  tvwclass->setGeometry(scrollWidth + kSplitterWidth, 0, kSplitWidth - scrollWidth - kSplitterWidth,
+                        kSplitHeight);
+}
+
+void TFormShowAllSwf::FormCreate() {
+  ReloadCategoryTree();
+  pnlContainer->setGeometry(0, 0, 0, 0);
+  OpenRefreshEndpoint();
+  qApp->installEventFilter(this);
+  hooked_ = true;
+  if (QTreeWidgetItem* node = NodeAtOverallPosition(2)) tvwclass->setCurrentItem(node);
+}
+
+void TFormShowAllSwf::FormDestroy() {
+  if (hooked_) qApp->removeEventFilter(this);
+  hooked_ = false;
+  delete notifier_;
+  notifier_ = nullptr;
+  endpoint_.reset();
+  logic_.Items().Clear();
+}
+
+void TFormShowAllSwf::OpenRefreshEndpoint() {
+  if (services_.Messages == nullptr) return;
+  logic_.SetRefreshMessage(services_.Messages->RegisterWindowMessageA(kRefreshMessageName));
+  endpoint_ = services_.Messages->OpenWindow(
+      kFormWindowClass, [this](const platform::WindowMessage& message) {
+        // The normal handling of these messages is nothing; then the refresh rule.
+        RunCommand([this, &message] { logic_.WndProc(message.Msg); });
+        return platform::LRESULT{0};
+      });
+  if (endpoint_->Fd() >= 0) {
+    notifier_ = new QSocketNotifier(endpoint_->Fd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { DispatchMessages(); });
+  }
+}
+
+void TFormShowAllSwf::DispatchMessages() {
+  if (endpoint_) endpoint_->DispatchPending();
+}
+
+void TFormShowAllSwf::SetUrls(const std::vector<std::string>& urls) {
+  lsb_FlashsInWeb->clear();
+  for (const auto& url : urls) lsb_FlashsInWeb->addItem(QString::fromStdString(url));
+}
+
+void TFormShowAllSwf::BuildFlashItems() {
+  std::vector<std::string> urls;
+  for (int i = 0; i < lsb_FlashsInWeb->count(); ++i)
+    urls.push_back(lsb_FlashsInWeb->item(i)->text().toStdString());
+  logic_.BuildFlashItems(urls);
+}
+
+int TFormShowAllSwf::ShowModal() {
+  return exec();
+}
+
+void TFormShowAllSwf::ReloadCategoryTree() {
+  ++reloadCount_;
+  // The fixed nodes always carry the reserved category ids.
+  const std::pair<const char*, int> reserved[] = {
+      {"downloading", 1}, {"downloaded", 2}, {"deleted", 3}};
+  for (const auto& [name, data] : reserved) {
+    for (int i = 0;; ++i) {
+      QTreeWidgetItem* node = NodeAtOverallPosition(i);
+      if (node == nullptr) break;
+      if (node->text(0).trimmed().toLower() == QLatin1String(name)) {
+        node->setData(0, kDataRole, data);
+        break;
+      }
+    }
+  }
+  if (tvwclass->topLevelItemCount() > 0)
+    tvwclass->expandRecursively(tvwclass->model()->index(0, 0));
+}
+
+QTreeWidgetItem* TFormShowAllSwf::NodeAtOverallPosition(int index) const {
+  if (index < 0) return nullptr;
+  int position = 0;
+  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk =
+      [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
+    if (position++ == index) return node;
+    for (int c = 0; c < node->childCount(); ++c)
+      if (QTreeWidgetItem* found = walk(node->child(c))) return found;
+    return nullptr;
+  };
+  for (int t = 0; t < tvwclass->topLevelItemCount(); ++t)
+    if (QTreeWidgetItem* found = walk(tvwclass->topLevelItem(t))) return found;
+  return nullptr;
+}
+
+void TFormShowAllSwf::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    services_.Desktop->ShowMessage(error.what());
+  }
+}
+
+void TFormShowAllSwf::Bind(QAction* action, void (FlashListLogic::*command)()) {
+  connect(action, &QAction::triggered, this,
+          [this, command] { RunCommand([this, command] { (logic_.*command)(); }); });
+}
+
+TFlashPlayer* TFormShowAllSwf::PlayerOf(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < players_.size()
+             ? players_[static_cast<std::size_t>(index)]
+             : nullptr;
+}
+
+void TFormShowAllSwf::PopupFlashList(const QPoint& globalPos) {
+  logic_.SetPopupPoint({globalPos.x(), globalPos.y()});
+  popFlashList->popup(globalPos);
+}
+
+bool TFormShowAllSwf::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton &&
+        FlashListLogic::AppMessageWantsPopup(kWmRButtonDown, GetClassNameA(watched))) {
+      PopupFlashList(mouse->globalPosition().toPoint());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFormShowAllSwf::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!centred_) {
+    centred_ = true;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
+}
+
+void TFormShowAllSwf::keyPressEvent(QKeyEvent* event) {
+  // The Esc key does not close this window.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TFormShowAllSwf::SetScrollBoxWidth(int width) {
+  LayoutSplit(width);
+}
+
+TSize TFormShowAllSwf::ContainerSize() const {
+  return {pnlContainer->width(), pnlContainer->height()};
+}
+
+void TFormShowAllSwf::SetContainerSize(TSize size) {
+  pnlContainer->resize(size.Width, size.Height);
+}
+
+ICheckBox* TFormShowAllSwf::CreatePreviewCell(const TBounds& bounds, const std::string& hint,
+                                              const std::string& caption,
+                                              const std::string& movie) {
+  auto* cell = new QFrame(pnlContainer);
+  cell->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  cell->setLineWidth(1);
+  cell->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+  cell->setToolTip(QString::fromStdString(hint));
+  auto* box = new TPreviewCheckBox(QString::fromStdString(caption), cell);
+  box->setGeometry(kCheckBoxBounds.Left, kCheckBoxBounds.Top, kCheckBoxBounds.Width,
+                   kCheckBoxBounds.Height);
+  auto* player = new TFlashPlayer(network_, cell);
+  // Aligned to the top inside the panel's one-pixel border.
+  player->setGeometry(1, 1, bounds.Width - 2, kPlayerHeight);
+  player->SetMovie(QString::fromStdString(movie));
+  players_.push_back(player);
+  cell->show();
+  return box;
+}
+
+void TFormShowAllSwf::SetStatusText(const std::string& text) {
+  lblStatus->setText(QString::fromStdString(text));
+  lblStatus->adjustSize();
+}
+
+void TFormShowAllSwf::SetSaveEnabled(bool enabled) {
+  btnSave->setEnabled(enabled);
+}
+
+std::optional<std::int32_t> TFormShowAllSwf::SelectedNodeData() const {
+  const auto selected = tvwclass->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return selected.first()->data(0, kDataRole).toInt();
+}
+
+TPoint TFormShowAllSwf::ScreenToContainer(TPoint screen) const {
+  const QPoint local = pnlContainer->mapFromGlobal(QPoint(screen.X, screen.Y));
+  return {local.x(), local.y()};
+}
+
+void TFormShowAllSwf::CloseWindow() {
+  close();
+}
+
+void TickItems(TFormShowAllSwf& form, const std::string& spec) {
+  FlashItems& items = form.Logic().Items();
+  auto tick = [&items](int index) {
+    auto* box = dynamic_cast<QCheckBox*>(items.Items(index).CheckBox);
+    if (box != nullptr) box->setChecked(true);
+  };
+  if (spec == "all") {
+    for (std::size_t k = 0; k < items.Count(); ++k) tick(static_cast<int>(k));
+    return;
+  }
+  std::size_t start = 0;
+  while (start <= spec.size()) {
+    const std::size_t comma = std::min(spec.find(',', start), spec.size());
+    const std::string part = spec.substr(start, comma - start);
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
+        part.size() > 6)
+      throw std::invalid_argument("bad item list: " + spec);
+    const int number = std::stoi(part);
+    if (number < 1 || static_cast<std::size_t>(number) > items.Count())
+      throw std::invalid_argument("no item " + part);
+    tick(number - 1);
+    start = comma + 1;
+  }
+}
+
+bool SaveScreenshot(QWidget& widget, const std::string& path) {
+  return widget.grab().save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace window

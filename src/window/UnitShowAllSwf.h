@@ -1,0 +1,151 @@
+// The Flash list window: the preview grid of a page's movies with check boxes,
+// the category tree, and Save, which hands the ticked movies to the companion
+// application. Runs on the thread of the application's event loop.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/FlashListLogic.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QNetworkAccessManager;
+class QPushButton;
+class QScrollArea;
+class QSocketNotifier;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+class WindowMessages;
+class WindowEndpoint;
+}  // namespace platform
+
+namespace window {
+
+class TFlashPlayer;
+
+// What the window is given by whoever opens it.
+struct TFormShowAllSwfServices {
+  IDesktop* Desktop = nullptr;                   // required
+  ICompanionPort* Companion = nullptr;           // required
+  platform::WindowMessages* Messages = nullptr;  // optional: the refresh endpoint and "ref1"
+  FileNameFunction FileName;  // check box captions; default: text after the last "/"
+};
+
+// The window class its endpoint is opened under, so that any sender can post "ref1" to it.
+inline constexpr const char* kFormWindowClass = "TFormShowAllSwf";
+inline constexpr const char* kRefreshMessageName = "ref1";
+
+class TFormShowAllSwf : public QDialog, private IFlashListView {
+  Q_OBJECT
+
+ public:
+  // Runs FormCreate. The services must outlive the window.
+  explicit TFormShowAllSwf(const TFormShowAllSwfServices& services, QWidget* parent = nullptr);
+  // Runs FormDestroy.
+  ~TFormShowAllSwf() override;
+
+  // Replaces the content of lsb_FlashsInWeb.
+  void SetUrls(const std::vector<std::string>& urls);
+  // One item and one preview cell per line of lsb_FlashsInWeb.
+  void BuildFlashItems();
+  // Shows the window modally; returns when it is closed.
+  int ShowModal();
+
+  // The category tree's one loading point: refreshes the fixed nodes' data and
+  // expands the tree from the root.
+  void ReloadCategoryTree();
+  int ReloadCount() const { return reloadCount_; }
+  // The node at position index counting all nodes in display order, expanded or not.
+  QTreeWidgetItem* NodeAtOverallPosition(int index) const;
+
+  // Runs a window command; an error it raises is shown in a message box with
+  // the error's text and the window stays open.
+  void RunCommand(const std::function<void()>& command);
+  // Hands the refresh endpoint's waiting messages to WndProc (the event loop
+  // does it by itself when the endpoint has a descriptor).
+  void DispatchMessages();
+
+  FlashListLogic& Logic() { return logic_; }
+  TFlashPlayer* PlayerOf(int index) const;
+  // Pops up the movie menu at a screen point.
+  void PopupFlashList(const QPoint& globalPos);
+  std::int32_t GetSelectedCategoryId() const { return logic_.GetSelectedCategoryId(); }
+
+  QFrame* pnlSplit;
+  QScrollArea* scrbFlashList;
+  QWidget* pnlContainer;
+  QWidget* spl1;
+  QTreeWidget* tvwclass;
+  QFrame* Bevel1;
+  QFrame* Bevel2;
+  QLabel* lblStatus;
+  QPushButton* btnSave;
+  QPushButton* btnClose;
+  QListWidget* lsb_FlashsInWeb;
+  std::vector<QIcon> imgltreeview;
+  QMenu* poptreeview;
+  QAction* AddaCategoryMenu;
+  QAction* DeleteCategoryMenu;
+  QMenu* popFlashList;
+  QAction* CopyUrl1;
+  QAction* N1;
+  QAction* Openthisflashindefaultplayer1;
+  QAction* OpenthisflashinInternetExplorer1;
+
+ protected:
+  // AppMessage: takes a right-button press on a movie player and answers it with the movie menu.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateFixedNodes();
+  void LayoutSplit(int scrollWidth);
+  void FormCreate();
+  void FormDestroy();
+  void OpenRefreshEndpoint();
+  // Connects a menu action or button to a command through RunCommand.
+  void Bind(QAction* action, void (FlashListLogic::*command)());
+
+  // IFlashListView
+  void SetScrollBoxWidth(int width) override;
+  TSize ContainerSize() const override;
+  void SetContainerSize(TSize size) override;
+  ICheckBox* CreatePreviewCell(const TBounds& bounds, const std::string& hint,
+                               const std::string& caption, const std::string& movie) override;
+  void SetStatusText(const std::string& text) override;
+  void SetSaveEnabled(bool enabled) override;
+  std::optional<std::int32_t> SelectedNodeData() const override;
+  TPoint ScreenToContainer(TPoint screen) const override;
+  void CloseWindow() override;
+
+  TFormShowAllSwfServices services_;
+  FlashListLogic logic_;
+  QNetworkAccessManager* network_;
+  std::vector<TFlashPlayer*> players_;
+  std::unique_ptr<platform::WindowEndpoint> endpoint_;
+  QSocketNotifier* notifier_ = nullptr;
+  int reloadCount_ = 0;
+  bool centred_ = false;
+  bool hooked_ = false;
+};
+
+// Ticks items by a script: "all", or 1-based item numbers separated by commas
+// ("1,3"). Raises std::invalid_argument for anything else or a number out of range.
+void TickItems(TFormShowAllSwf& form, const std::string& spec);
+// The window as it would appear on screen, saved as PNG; false when it cannot be written.
+bool SaveScreenshot(QWidget& widget, const std::string& path);
+
+}  // namespace window
