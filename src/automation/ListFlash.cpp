@@ -1,0 +1,203 @@
+// The three methods of ListFlash and the IDispatch answered from the type library.
+#include "automation/ListFlash.h"
+
+#include <atomic>
+
+#include "platform/Collation.h"
+#include "platform/ComErrorInfo.h"
+
+namespace automation {
+
+using platform::HRESULT;
+using platform::S_OK;
+
+const char* const kBackgroundDownloadNotice =
+    "Flash 将在后台下载，你可已点击托盘图标来查看下载详情。";
+
+bool FlashUrlList::Contains(const std::string& url) const {
+  const platform::Collation& collation = platform::UserCollation();
+  for (const auto& u : urls_)
+    if (collation.Compare(u, url, /*ignoreCase=*/true) == 0) return true;
+  return false;
+}
+
+bool FlashUrlList::AddIfMissing(const std::string& url) {
+  if (Contains(url)) return false;
+  urls_.push_back(url);
+  return true;
+}
+
+namespace {
+std::atomic<std::uint32_t> liveObjects{0};
+
+// Keeps the module's reference to the window of the call, and destroys the window on every
+// way out of the window phase.
+class WindowScope {
+ public:
+  WindowScope(ListFlashModule& module, std::unique_ptr<FlashListWindow> window)
+      : module_(module), window_(std::move(window)) {
+    module_.FormShowAllSwf = window_.get();
+  }
+  ~WindowScope() {
+    window_.reset();
+    module_.FormShowAllSwf = nullptr;
+  }
+  FlashListWindow& operator*() { return *window_; }
+
+ private:
+  ListFlashModule& module_;
+  std::unique_ptr<FlashListWindow> window_;
+};
+}  // namespace
+
+std::uint32_t TListFlash::LiveObjects() {
+  return liveObjects.load();
+}
+
+IListFlash* TListFlash::Create(ListFlashModule& module) {
+  auto* object = new TListFlash(module);
+  object->AddRef();
+  return object;
+}
+
+TListFlash::TListFlash(ListFlashModule& module)
+    : module_(module), typeInfo_(platform::CreateTypeInfo(IListFlashDesc())) {
+  ++liveObjects;
+}
+
+TListFlash::~TListFlash() {
+  --liveObjects;
+}
+
+HRESULT TListFlash::QueryInterface(const platform::GUID& iid, void** out) {
+  if (!out) return platform::E_POINTER;
+  if (iid == platform::IUnknown::kIid || iid == platform::IDispatch::kIid ||
+      iid == IID_IListFlash) {
+    *out = static_cast<IListFlash*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return platform::E_NOINTERFACE;
+}
+
+std::uint32_t TListFlash::AddRef() {
+  return refs_.Increment();
+}
+
+std::uint32_t TListFlash::Release() {
+  const auto n = refs_.Decrement();
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT TListFlash::GetTypeInfoCount(std::uint32_t* count) {
+  if (!count) return platform::E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+HRESULT TListFlash::GetTypeInfo(std::uint32_t index, platform::LCID, platform::ITypeInfo** out) {
+  if (!out) return platform::E_POINTER;
+  *out = nullptr;
+  if (index != 0) return platform::DISP_E_BADINDEX;
+  *out = platform::ComPtr<platform::ITypeInfo>(typeInfo_).Detach();
+  return S_OK;
+}
+
+HRESULT TListFlash::GetIDsOfNames(const platform::GUID& riid, const char16_t* const* names,
+                                  std::uint32_t count, platform::LCID, platform::DISPID* ids) {
+  if (!(riid == platform::kIidNull)) return platform::E_INVALIDARG;
+  return typeInfo_->GetIDsOfNames(names, count, ids);
+}
+
+HRESULT TListFlash::Invoke(platform::DISPID id, const platform::GUID& riid, platform::LCID,
+                           std::uint16_t flags, platform::DISPPARAMS* params,
+                           platform::Variant* result, platform::EXCEPINFO* excepInfo,
+                           std::uint32_t* argErr) {
+  if (!(riid == platform::kIidNull)) return platform::E_INVALIDARG;
+  return typeInfo_->Invoke(static_cast<IListFlash*>(this), id, flags, params, result, excepInfo,
+                           argErr);
+}
+
+void TListFlash::ShowWindowForUrls() {
+  WindowScope window(module_, module_.Services.CreateFlashListWindow());
+  (*window).SetFlashsInWeb(module_.FlashUrls.Items());
+  (*window).BuildFlashItems();
+  (*window).ShowModal();
+}
+
+void TListFlash::DoDealdoc(platform::IDispatch* doc_in) {
+  module_.FlashUrls.Clear();
+  WindowScope window(module_, module_.Services.CreateFlashListWindow());
+  module_.Services.ScanDocument(doc_in, module_.FlashUrls);
+  (*window).SetFlashsInWeb(module_.FlashUrls.Items());
+  (*window).BuildFlashItems();
+  (*window).ShowModal();
+}
+
+HRESULT TListFlash::dealdoc(platform::IDispatch* doc_in) {
+  try {
+    DoDealdoc(doc_in);
+    return S_OK;
+  } catch (...) {
+    return HandleMethodError();
+  }
+}
+
+HRESULT TListFlash::scan(platform::IDispatch* doc_in) {
+  try {
+    module_.Services.StartCompanionIfNeeded();
+    const HRESULT hr = dealdoc(doc_in);
+    if (platform::Failed(hr)) {
+      // Passed on with dealdoc's own description, which says what went wrong.
+      const auto info = platform::GetErrorInfo();
+      throw platform::EComError(hr, info ? info->Description : std::string("dealdoc failed"),
+                                info ? info->HelpContext : 0);
+    }
+    return S_OK;
+  } catch (...) {
+    return HandleMethodError();
+  }
+}
+
+HRESULT TListFlash::scannew(const platform::Variant& urls, platform::IDispatch* inDoc) {
+  try {
+    if (module_.Services.StartCompanionIfNeeded())
+      module_.Services.LogEvent(kBackgroundDownloadNotice);
+    module_.FlashUrls.Clear();
+    if (!urls.IsArray())
+      throw platform::EVariantTypeCast(
+          "Variant of type (" + platform::VariantTypeName(urls.Type()) + ") is not an array");
+    const platform::SafeArray& array = urls.AsArray();
+    for (std::int32_t i = array.LowerBound; i <= array.UpperBound(); ++i)
+      module_.FlashUrls.Add(platform::VariantToString(array.At(i)));
+    module_.Services.ScanDocument(inDoc, module_.FlashUrls);
+    ShowWindowForUrls();
+    return S_OK;
+  } catch (...) {
+    return HandleMethodError();
+  }
+}
+
+HRESULT TListFlash::HandleMethodError() {
+  HRESULT hr = platform::E_UNEXPECTED;
+  std::string message;
+  std::uint32_t helpContext = 0;
+  try {
+    throw;
+  } catch (const platform::EComError& e) {
+    if (platform::Failed(e.Code())) hr = e.Code();
+    message = e.what();
+    helpContext = e.HelpContext();
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unexpected error";
+  }
+  platform::SetErrorInfo(
+      platform::ErrorInfo{IID_IListFlash, kListFlashProgId, message, helpContext});
+  return hr;
+}
+
+}  // namespace automation

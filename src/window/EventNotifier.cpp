@@ -1,0 +1,121 @@
+// Notices through the desktop's notification service or a popup of our own.
+#include "window/EventNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace window {
+
+namespace {
+constexpr int kMargin = 8;
+constexpr const char* kNotifyService = "org.freedesktop.Notifications";
+
+QList<EventNotifierPopup*>& ShownList() {
+  static QList<EventNotifierPopup*> shown;
+  return shown;
+}
+}  // namespace
+
+std::optional<QRect> NoticeGeometry(const QRect& workArea, int stackIndex, int width, int height) {
+  const int left = workArea.right() + 1 - kMargin - width;
+  const int top = workArea.bottom() + 1 - (kMargin + height) * (stackIndex + 1);
+  if (left < workArea.left() || top < workArea.top()) return std::nullopt;
+  return QRect(left, top, width, height);
+}
+
+EventNotifierPopup::EventNotifierPopup(const QString& title, const QString& text,
+                                       int timeOutSeconds)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                           Qt::WindowDoesNotAcceptFocus),
+      title_(new QLabel(title, this)),
+      text_(new QLabel(text, this)) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFocusPolicy(Qt::NoFocus);
+  QFont bold = title_->font();
+  bold.setBold(true);
+  title_->setFont(bold);
+  text_->setWordWrap(true);
+  text_->setTextFormat(Qt::PlainText);
+  text_->setCursor(Qt::PointingHandCursor);
+  text_->installEventFilter(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 6, 8, 6);
+  layout->addWidget(title_);
+  layout->addWidget(text_, 1);
+  QTimer::singleShot(timeOutSeconds * 1000, this, &QWidget::close);
+  ShownList().append(this);
+}
+
+EventNotifierPopup::~EventNotifierPopup() {
+  ShownList().removeAll(this);
+}
+
+const QList<EventNotifierPopup*>& EventNotifierPopup::Shown() {
+  return ShownList();
+}
+
+QString EventNotifierPopup::Title() const {
+  return title_->text();
+}
+QString EventNotifierPopup::Text() const {
+  return text_->text();
+}
+
+bool EventNotifierPopup::eventFilter(QObject* watched, QEvent* event) {
+  // The text is no hyperlink: a click on it only closes the notice.
+  if (watched == text_ && event->type() == QEvent::MouseButtonRelease) {
+    close();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+EventNotifier::EventNotifier(bool useDesktopService) : useDesktopService_(useDesktopService) {}
+
+bool EventNotifier::ShowNotice(const std::string& title, const std::string& text,
+                               const store::NoticeSettings& settings) {
+  const QString t = QString::fromStdString(title);
+  const QString body = QString::fromStdString(text);
+  if (useDesktopService_ && SendToDesktopService(t, body, settings.TimeOut)) return true;
+  return ShowPopup(t, body, settings);
+}
+
+bool EventNotifier::SendToDesktopService(const QString& title, const QString& text,
+                                         int timeOutSeconds) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface() ||
+      !bus.interface()->isServiceRegistered(kNotifyService))
+    return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      kNotifyService, "/org/freedesktop/Notifications", kNotifyService, "Notify");
+  call << QString("moviromenu") << 0u << QString() << title << text << QStringList()
+       << QVariantMap() << timeOutSeconds * 1000;
+  // Not waited for: the notice lives on by itself.
+  return bus.send(call);
+}
+
+bool EventNotifier::ShowPopup(const QString& title, const QString& text,
+                              const store::NoticeSettings& settings) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  const int index =
+      settings.CascadePopups ? static_cast<int>(EventNotifierPopup::Shown().size()) : 0;
+  const auto place =
+      NoticeGeometry(screen->availableGeometry(), index, settings.Width, settings.Height);
+  if (!place) return false;
+  auto* popup = new EventNotifierPopup(title, text, settings.TimeOut);
+  popup->setGeometry(*place);
+  popup->setFixedSize(settings.Width, settings.Height);
+  popup->show();
+  return true;
+}
+
+}  // namespace window

@@ -1,0 +1,54 @@
+// The desktop side of the event logger: a notice goes to the desktop's notification service
+// (org.freedesktop.Notifications on the session bus) when there is one, else into a small
+// frameless popup of our own near the corner of the screen's work area. GUI thread only.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <optional>
+
+#include "store/EventLogger.h"
+
+class QLabel;
+
+namespace window {
+
+// Where the stackIndex-th notice still shown goes: at the bottom right corner of the work area
+// with a small margin, each further one above the previous. Nothing when it would not fit.
+std::optional<QRect> NoticeGeometry(const QRect& workArea, int stackIndex, int width, int height);
+
+// A frameless, always-on-top notice that does not take the focus; it closes itself after its
+// time-out or when its text is clicked, and deletes itself when closed.
+class EventNotifierPopup : public QWidget {
+  Q_OBJECT
+ public:
+  EventNotifierPopup(const QString& title, const QString& text, int timeOutSeconds);
+  ~EventNotifierPopup() override;
+  // Notices shown now, oldest first.
+  static const QList<EventNotifierPopup*>& Shown();
+  QString Title() const;
+  QString Text() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* title_;
+  QLabel* text_;
+};
+
+class EventNotifier : public store::Notifier {
+ public:
+  // useDesktopService false: always the popup of our own.
+  explicit EventNotifier(bool useDesktopService = true);
+  bool ShowNotice(const std::string& title, const std::string& text,
+                  const store::NoticeSettings& settings) override;
+
+ private:
+  bool SendToDesktopService(const QString& title, const QString& text, int timeOutSeconds);
+  bool ShowPopup(const QString& title, const QString& text, const store::NoticeSettings& settings);
+
+  bool useDesktopService_;
+};
+
+}  // namespace window
