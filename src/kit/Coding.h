@@ -1,0 +1,65 @@
+// Byte-order helpers, rotations and key wiping shared by the kit's digests and ciphers.
+// All loads and stores go through memcpy so that unaligned buffers are fine.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace kit {
+
+inline uint32_t LoadLE32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
+inline uint32_t LoadBE32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
+
+inline void StoreBE32(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
+
+inline uint32_t Rol32(uint32_t x, int n) {
+  return std::rotl(x, n);
+}
+inline uint32_t Ror32(uint32_t x, int n) {
+  return std::rotr(x, n);
+}
+
+// Overwrites key material or digests so that the compiler cannot drop the store
+// as dead before the memory is released.
+inline void SecureWipe(void* p, size_t n, uint8_t value = 0) {
+  if (n == 0) return;
+  std::memset(p, value, n);
+  asm volatile("" : : "r"(p) : "memory");
+}
+
+// Calls f(std::integral_constant<int, I>) for I = 0..N-1, unrolled at compile time, so
+// that round bodies see their index, shifts and message word as constants.
+template <typename F, int... I>
+inline __attribute__((always_inline)) void UnrollImpl(F&& f, std::integer_sequence<int, I...>) {
+  (f(std::integral_constant<int, I>{}), ...);
+}
+
+template <int N, typename F>
+inline __attribute__((always_inline)) void Unroll(F&& f) {
+  UnrollImpl(std::forward<F>(f), std::make_integer_sequence<int, N>{});
+}
+
+}  // namespace kit

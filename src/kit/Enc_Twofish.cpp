@@ -1,0 +1,70 @@
+// The kit's Twofish variant on the shared Twofish machinery. The key schedule block
+// holds K[0..39] followed by the four keyed g tables.
+#include "kit/Enc_Twofish.h"
+
+#include <cstring>
+
+#include "kit/CipherChain.h"
+#include "kit/TwofishCore.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kCycles = 15;
+constexpr int kStride = 2;
+constexpr int kTables = 40;
+
+// Enciphering of the zero block with the 16-byte zero key.
+const uint8_t kTwofishReference[16] = {};
+
+std::unique_ptr<TEncrypt> CreateTwofish() {
+  return std::make_unique<TEnc_Twofish>();
+}
+
+const TEncryptClass kTwofishClass{"TEnc_Twofish", 16, 32, 4256, kTwofishReference, &CreateTwofish};
+
+inline void Encrypt(const uint32_t* ks, uint8_t* block) {
+  twofish::EncryptBlock<kCycles, kStride>(ks, ks + kTables, block);
+}
+
+inline void Decrypt(const uint32_t* ks, uint8_t* block) {
+  twofish::DecryptBlock<kCycles, kStride>(ks, ks + kTables, block);
+}
+
+}  // namespace
+
+const TEncryptClass& TEnc_Twofish::Class() {
+  return kTwofishClass;
+}
+
+TEnc_Twofish::TEnc_Twofish() : TEncrypt(kTwofishClass) {}
+
+void TEnc_Twofish::EncodeBlock(uint8_t* block) {
+  Encrypt(KeyWords(), block);
+}
+
+void TEnc_Twofish::DecodeBlock(uint8_t* block) {
+  Decrypt(KeyWords(), block);
+}
+
+void TEnc_Twofish::Init(const void* key, int32_t size, const void* vector) {
+  PrepareKey(size);
+  // Keys are zero-padded to the next of 16, 24 or 32 bytes.
+  uint8_t padded[32] = {};
+  if (size > 0) std::memcpy(padded, key, size);
+  const int keyBytes = size <= 16 ? 16 : (size <= 24 ? 24 : 32);
+  uint32_t* ks = KeyWords();
+  twofish::BuildSchedule(padded, keyBytes, twofish::OddSubkeys::ShiftRight, ks, ks + kTables);
+  SecureWipe(padded, sizeof padded);
+  FinishKey(vector);
+}
+
+void TEnc_Twofish::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
+  const uint32_t* ks = KeyWords();
+  RunChain<16>(
+      Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest, size,
+      [ks](uint8_t* b) { Encrypt(ks, b); }, [ks](uint8_t* b) { Decrypt(ks, b); });
+}
+
+}  // namespace kit

@@ -1,0 +1,75 @@
+// The Twofish machinery: q permutations, MDS and RS codes, h, the key schedule and the
+// rounds, with the odd-subkey rule and the round layout as parameters so that the
+// kit's variant and the published cipher share one implementation.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/Coding.h"
+
+namespace kit::twofish {
+
+// The fixed permutations: q0 (which = 0) and q1 (which = 1).
+uint8_t Q(int which, uint8_t x);
+
+// MDS matrix (over GF(2^8) with 169 hex) times the column y0..y3, as a little-endian word.
+uint32_t MDSMultiply(uint8_t y0, uint8_t y1, uint8_t y2, uint8_t y3);
+// RS matrix (over GF(2^8) with 14D hex) times eight key bytes, as a little-endian word.
+uint32_t RSMultiply(const uint8_t* m);
+// The function h of a word X and the list L of k key words (k = 2, 3 or 4).
+uint32_t H(uint32_t x, const uint32_t* l, int k);
+
+enum class OddSubkeys { Published, ShiftRight };
+
+// Builds K[0..39] and the four keyed g tables T[4][256] from a key of 16, 24 or 32
+// bytes. Published odd subkeys are ROL(A + 2B, 9); the kit's are ROL(A + (B >> 1), 9).
+void BuildSchedule(const uint8_t* key, int keyBytes, OddSubkeys odd, uint32_t* k, uint32_t* tables);
+
+inline uint32_t G(const uint32_t* t, uint32_t x) {
+  return t[x & 0xFF] ^ t[256 + ((x >> 8) & 0xFF)] ^ t[512 + ((x >> 16) & 0xFF)] ^
+         t[768 + (x >> 24)];
+}
+
+// Cycles of two rounds; cycle c uses K[8 + Stride*c .. 11 + Stride*c]. The published
+// cipher is Cycles = 8, Stride = 4; the kit's variant is Cycles = 15, Stride = 2.
+template <int Cycles, int Stride>
+inline void EncryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
+  uint32_t a = LoadLE32(block) ^ k[0], b = LoadLE32(block + 4) ^ k[1];
+  uint32_t c = LoadLE32(block + 8) ^ k[2], d = LoadLE32(block + 12) ^ k[3];
+  Unroll<Cycles>([&](auto cycle) {
+    constexpr int r = 8 + Stride * decltype(cycle)::value;
+    uint32_t t0 = G(t, a), t1 = G(t, Rol32(b, 8));
+    c = Ror32(c ^ (t0 + t1 + k[r]), 1);
+    d = Rol32(d, 1) ^ (t0 + 2 * t1 + k[r + 1]);
+    t0 = G(t, c);
+    t1 = G(t, Rol32(d, 8));
+    a = Ror32(a ^ (t0 + t1 + k[r + 2]), 1);
+    b = Rol32(b, 1) ^ (t0 + 2 * t1 + k[r + 3]);
+  });
+  StoreLE32(block, c ^ k[4]);
+  StoreLE32(block + 4, d ^ k[5]);
+  StoreLE32(block + 8, a ^ k[6]);
+  StoreLE32(block + 12, b ^ k[7]);
+}
+
+template <int Cycles, int Stride>
+inline void DecryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
+  uint32_t c = LoadLE32(block) ^ k[4], d = LoadLE32(block + 4) ^ k[5];
+  uint32_t a = LoadLE32(block + 8) ^ k[6], b = LoadLE32(block + 12) ^ k[7];
+  Unroll<Cycles>([&](auto step) {
+    constexpr int r = 8 + Stride * (Cycles - 1 - decltype(step)::value);
+    uint32_t t0 = G(t, c), t1 = G(t, Rol32(d, 8));
+    a = Rol32(a, 1) ^ (t0 + t1 + k[r + 2]);
+    b = Ror32(b ^ (t0 + 2 * t1 + k[r + 3]), 1);
+    t0 = G(t, a);
+    t1 = G(t, Rol32(b, 8));
+    c = Rol32(c, 1) ^ (t0 + t1 + k[r]);
+    d = Ror32(d ^ (t0 + 2 * t1 + k[r + 1]), 1);
+  });
+  StoreLE32(block, a ^ k[0]);
+  StoreLE32(block + 4, b ^ k[1]);
+  StoreLE32(block + 8, c ^ k[2]);
+  StoreLE32(block + 12, d ^ k[3]);
+}
+
+}  // namespace kit::twofish
