@@ -1,0 +1,47 @@
+// A desktop that records what the window asks of it, for tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "window/WindowServices.h"
+
+namespace window::test {
+
+class FakeDesktop : public IDesktop {
+ public:
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  bool Confirm(const std::string& text, const std::string&) override {
+    Questions.push_back(text);
+    return ConfirmAnswer;
+  }
+  void SetClipboardText(const std::string& text) override { Clipboard.push_back(text); }
+  void OpenUrl(const std::string& url) override { OpenedUrls.push_back(url); }
+  void StartProgram(const std::string& program, const std::vector<std::string>& args) override {
+    Started.emplace_back(program, args);
+  }
+
+  std::vector<std::string> Messages;
+  std::vector<std::string> Questions;
+  bool ConfirmAnswer = false;
+  std::vector<std::string> Clipboard;
+  std::vector<std::string> OpenedUrls;
+  std::vector<std::pair<std::string, std::vector<std::string>>> Started;
+};
+
+struct SentRecord {
+  std::string Url;
+  std::int32_t CategoryId;
+  bool operator==(const SentRecord&) const = default;
+};
+
+class FakeCompanion : public ICompanionPort {
+ public:
+  void SendAddDownload(const std::string& url, std::int32_t categoryId) override {
+    Sent.push_back({url, categoryId});
+  }
+  std::vector<SentRecord> Sent;
+};
+
+}  // namespace window::test
