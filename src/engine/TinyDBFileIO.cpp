@@ -1,0 +1,505 @@
+// TTinyDBFileStream and TTinyDBFileIO: opening, locking, structure reads and
+// writes, record and index tables, field reads and the coding operations.
+#include "engine/TinyDBFileIO.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "engine/DatabaseError.h"
+#include "kit/HashBase.h"
+#include "kit/Hash_CheckSum.h"
+#include "kit/Hash_SHA.h"
+
+namespace engine {
+namespace {
+
+constexpr char kCannotOpen[] = "不能打开文件 %s";
+constexpr char kInvalidFile[] = "数据库文件“%s”是一个无效的 TinyDB";
+constexpr char kVersion100[] = "Version 1.00 不兼容";
+constexpr char kVersionTooHigh[] = "数据库文件的版本太高";
+constexpr char kInvalidDbName[] = "无效的数据库名称“%s”";
+constexpr char kLockTimeout[] = "等待解锁超时";
+
+constexpr int64_t kLockOffset = 1;
+constexpr int64_t kLockLength = 1;
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+struct MemoryDatabases {
+  std::mutex mutex;
+  std::map<std::string, TStream*> byName;
+};
+
+MemoryDatabases& MemDbs() {
+  static MemoryDatabases dbs;
+  return dbs;
+}
+
+std::string MemoryName(const TStream& stream) {
+  static const char kHex[] = "0123456789ABCDEF";
+  auto v = reinterpret_cast<uintptr_t>(&stream);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kHex[v & 0xF]);
+    v >>= 4;
+  } while (v != 0);
+  return ":" + digits;
+}
+
+bool IsMemoryName(std::string_view name) {
+  if (name.size() < 2 || name[0] != ':') return false;
+  return std::all_of(name.begin() + 1, name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
+}  // namespace
+
+// Hex digits compare without regard to case and leading zeros.
+TStream* FindMemoryDatabase(std::string_view name) {
+  if (!IsMemoryName(name)) return nullptr;
+  std::string digits(name.substr(1));
+  std::transform(digits.begin(), digits.end(), digits.begin(),
+                 [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 32) : c; });
+  const auto first = digits.find_first_not_of('0');
+  digits = first == std::string::npos ? "0" : digits.substr(first);
+  MemoryDatabases& dbs = MemDbs();
+  std::lock_guard<std::mutex> guard(dbs.mutex);
+  auto it = dbs.byName.find(":" + digits);
+  return it == dbs.byName.end() ? nullptr : it->second;
+}
+
+int64_t TTinyDBFileStream::Write(const void* buffer, int64_t count) {
+  flushed_ = false;
+  return TFileStream::Write(buffer, count);
+}
+
+void TTinyDBFileStream::Flush() {
+  try {
+    Handle().Sync();
+  } catch (const platform::EOSError& e) {
+    throw EStreamError(e.what());
+  }
+  flushed_ = true;
+}
+
+TFieldItem NewFieldItem(std::string_view fieldName, int32_t fieldType, int32_t fieldSize,
+                        uint8_t dataProcessMode) {
+  return TFieldItem{format::CutName(fieldName), fieldType, fieldSize, dataProcessMode};
+}
+
+std::string RegisterMemoryDatabase(TStream& stream) {
+  std::string name = MemoryName(stream);
+  MemoryDatabases& dbs = MemDbs();
+  std::lock_guard<std::mutex> guard(dbs.mutex);
+  dbs.byName[name] = &stream;
+  return name;
+}
+
+void UnregisterMemoryDatabase(TStream& stream) {
+  MemoryDatabases& dbs = MemDbs();
+  std::lock_guard<std::mutex> guard(dbs.mutex);
+  dbs.byName.erase(MemoryName(stream));
+}
+
+TTinyDBFileIO::TTinyDBFileIO(TTinyDatabaseLink* database, platform::FileSystem& fs)
+    : database_(database), fs_(fs), compressMgr_(this), encryptMgr_(this) {
+  if (database_ != nullptr) {
+    mediumType_ = database_->MediumType();
+    exclusive_ = database_->Exclusive();
+  }
+}
+
+TTinyDBFileIO::~TTinyDBFileIO() {
+  Close();
+}
+
+TTinyDBFileStream* TTinyDBFileIO::DiskStream() const {
+  return mediumType_ == mtDisk ? ownedStream_.get() : nullptr;
+}
+
+bool TTinyDBFileIO::Flushed() const {
+  const TTinyDBFileStream* s = DiskStream();
+  return s == nullptr || s->Flushed();
+}
+
+void TTinyDBFileIO::Flush() {
+  if (TTinyDBFileStream* s = DiskStream()) s->Flush();
+}
+
+void TTinyDBFileIO::CheckSignature(TStream& stream, const std::string& fileName) {
+  uint8_t sig[format::kSignatureSize] = {};
+  stream.SetPosition(format::kSignatureOffset);
+  if (stream.Read(sig, format::kSignatureSize) != format::kSignatureSize ||
+      format::DecodeZeroText(sig, format::kSignatureTextSize) != format::kSignature)
+    DatabaseErrorFmt(kInvalidFile, fileName);
+  const std::string version =
+      format::DecodeZeroText(sig + format::kVersionOffset, format::kVersionSize);
+  if (version == "1.00") DatabaseError(kVersion100);
+  if (version > std::string(format::kVersion)) DatabaseError(kVersionTooHigh);
+}
+
+void TTinyDBFileIO::Open(const std::string& fileName, TTinyDBMediumType mediumType, bool exclusive,
+                         bool readOnly) {
+  if (IsOpen()) return;
+  mediumType_ = mediumType;
+  exclusive_ = exclusive;
+  readOnly_ = readOnly;
+  fileIsReadOnly_ = false;
+  try {
+    if (mediumType == mtDisk) {
+      if (!fs_.FileExists(fileName)) DatabaseErrorFmt(kCannotOpen, fileName);
+      {
+        TFileStream check(fs_, fileName, fmOpenRead | fmShareDenyNone);
+        CheckSignature(check, fileName);
+      }
+      fileIsReadOnly_ = fs_.IsReadOnly(fileName);
+      const uint16_t access = (fileIsReadOnly_ || readOnly) ? fmOpenRead : fmOpenReadWrite;
+      const uint16_t share = exclusive ? fmShareExclusive : fmShareDenyNone;
+      ownedStream_ = std::make_unique<TTinyDBFileStream>(fs_, fileName, access | share);
+      stream_ = ownedStream_.get();
+    } else {
+      if (!IsMemoryName(fileName)) DatabaseErrorFmt(kInvalidDbName, fileName);
+      TStream* memory = FindMemoryDatabase(fileName);
+      if (memory == nullptr) DatabaseErrorFmt(kInvalidDbName, fileName);
+      CheckSignature(*memory, fileName);
+      stream_ = memory;
+    }
+    databaseName_ = fileName;
+    ReadDBOptions();
+    if (dbOptions_.CompressBlobs) compressMgr_.SelectAlgo(dbOptions_.CompressAlgoName);
+    if (dbOptions_.Encrypt) {
+      encryptMgr_.SelectAlgo(dbOptions_.EncryptAlgoName);
+      encryptMgr_.SetMode(dbOptions_.CryptMode);
+    }
+    ReadTableTab();
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TTinyDBFileIO::Close() {
+  ownedStream_.reset();
+  stream_ = nullptr;
+}
+
+bool TTinyDBFileIO::CheckPassword(std::string_view password) {
+  if (!IsOpen()) return false;
+  if (!dbOptions_.Encrypt) return true;
+  if (PasswordCheckText(password) != dbOptions_.PasswordCheckText) return false;
+  encryptMgr_.InitKey(password);
+  return true;
+}
+
+void TTinyDBFileIO::Lock() {
+  TTinyDBFileStream* s = DiskStream();
+  if (!IsOpen() || s == nullptr) return;
+  const int32_t retries = database_ != nullptr ? database_->LockRetryCount() : 20;
+  const int32_t wait = database_ != nullptr ? database_->LockWaitTime() : 100;
+  int64_t failures = 0;
+  for (;;) {
+    bool taken = false;
+    try {
+      taken = s->Handle().TryLockRange(kLockOffset, kLockLength);
+    } catch (const platform::EOSError& e) {
+      throw EStreamError(e.what());
+    }
+    if (taken) return;
+    ++failures;
+    if (retries != 0 && failures > retries) DatabaseError(kLockTimeout);
+    fs_.Sleep(static_cast<uint32_t>(std::max(wait, 0)));
+  }
+}
+
+void TTinyDBFileIO::Unlock() {
+  if (TTinyDBFileStream* s = DiskStream()) {
+    try {
+      s->Handle().UnlockRange(kLockOffset, kLockLength);
+    } catch (const platform::EOSError& e) {
+      throw EStreamError(e.what());
+    }
+  }
+}
+
+void TTinyDBFileIO::ReadBuffer(int64_t position, void* buffer, int64_t size) {
+  if (!IsOpen()) throw EStreamError("Stream read error");
+  stream_->SetPosition(position);
+  stream_->ReadBuffer(buffer, size);
+}
+
+void TTinyDBFileIO::WriteAt(int64_t position, const void* buffer, int64_t size) {
+  if (!IsOpen()) throw EStreamError("Stream write error");
+  if (position + size > format::kMaxFileSize) throw EStreamError("Stream write error");
+  stream_->SetPosition(position);
+  stream_->WriteBuffer(buffer, size);
+}
+
+void TTinyDBFileIO::WriteBuffer(int64_t position, const void* buffer, int64_t size) {
+  WriteAt(position, buffer, size);
+}
+
+int64_t TTinyDBFileIO::FileSize() const {
+  return IsOpen() ? stream_->Size() : 0;
+}
+
+void TTinyDBFileIO::ReadDBOptions() {
+  uint8_t raw[format::kDBOptionsSize];
+  ReadBuffer(format::kDBOptionsOffset, raw, sizeof raw);
+  dbOptions_ = format::TDBOptions::DecodeFrom(raw);
+}
+
+void TTinyDBFileIO::ReadTableTab() {
+  uint8_t raw[format::kTableTabSize];
+  ReadBuffer(format::kTableTabOffset, raw, sizeof raw);
+  format::TTableTab tab = format::TTableTab::DecodeFrom(raw);
+  // A count outside 0..256 cannot come from a sound file; keep the lookups
+  // inside the directory.
+  tab.TableCount = std::clamp(tab.TableCount, 0, format::kMaxTables);
+  tableTab_ = tab;
+}
+
+void TTinyDBFileIO::WriteTableTab() {
+  uint8_t raw[format::kTableTabSize];
+  tableTab_.EncodeTo(raw);
+  WriteAt(format::kTableTabOffset, raw, sizeof raw);
+}
+
+void TTinyDBFileIO::ReadTableHeader(int32_t tableIdx, format::TTableHeader& header) {
+  if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream read error");
+  uint8_t raw[format::kTableHeaderSize];
+  ReadBuffer(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw);
+  header = format::TTableHeader::DecodeFrom(raw);
+}
+
+void TTinyDBFileIO::WriteTableHeader(int32_t tableIdx, const format::TTableHeader& header) {
+  if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream write error");
+  uint8_t raw[format::kTableHeaderSize];
+  header.EncodeTo(raw);
+  WriteAt(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw);
+}
+
+void TTinyDBFileIO::GetTableNames(std::vector<std::string>& list) {
+  std::vector<std::string> names;
+  format::TTableHeader header;
+  for (int32_t i = 0; i < tableTab_.TableCount; ++i) {
+    ReadTableHeader(i, header);
+    names.push_back(header.TableName);
+  }
+  list = std::move(names);
+}
+
+int32_t TTinyDBFileIO::GetTableIdxByName(std::string_view name) {
+  format::TTableHeader header;
+  for (int32_t i = 0; i < tableTab_.TableCount; ++i) {
+    ReadTableHeader(i, header);
+    if (SameName(header.TableName, name)) return i;
+  }
+  return -1;
+}
+
+bool TTinyDBFileIO::TableExists(std::string_view name) {
+  ReadTableTab();
+  return GetTableIdxByName(name) != -1;
+}
+
+int32_t TTinyDBFileIO::GetFieldIdxByName(const format::TTableHeader& header,
+                                         std::string_view name) {
+  for (int32_t i = 0; i < header.FieldCount; ++i)
+    if (SameName(header.FieldTab[i].FieldName, name)) return i;
+  return -1;
+}
+
+namespace {
+
+// Checks that n entries in blocks of blockSize bytes can be in a file of
+// fileSize bytes, so a damaged record total cannot ask for a huge allocation.
+void CheckTableFits(int32_t n, int32_t blockSize, int64_t fileSize) {
+  if (n < 0) throw EStreamError("Stream read error");
+  const int64_t blocks = (int64_t{n} + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock;
+  if (blocks * blockSize > fileSize) throw EStreamError("Stream read error");
+}
+
+}  // namespace
+
+void TTinyDBFileIO::ReadRecordTab(const format::TTableHeader& header,
+                                  format::TRecordTabItems& items, TIntegerAry& blockOffsets) {
+  const int32_t n = header.RecordTotal;
+  CheckTableFits(n, format::kRecordTabBlockSize, FileSize());
+  format::TRecordTabItems out(static_cast<size_t>(n));
+  TIntegerAry offsets;
+  offsets.reserve(
+      static_cast<size_t>((n + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock));
+  std::vector<uint8_t> block(format::kRecordTabBlockSize);
+  int64_t position = header.RecTabOffset;
+  int32_t done = 0;
+  while (done < n) {
+    const int32_t count = std::min(format::kEntriesPerBlock, n - done);
+    offsets.push_back(static_cast<int32_t>(position));
+    ReadBuffer(position, block.data(), 4 + int64_t{count} * format::kRecordTabEntrySize);
+    for (int32_t k = 0; k < count; ++k)
+      out[static_cast<size_t>(done + k)] =
+          format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize);
+    done += count;
+    position = format::DecodeInt32(block.data());
+  }
+  items = std::move(out);
+  blockOffsets = std::move(offsets);
+}
+
+void TTinyDBFileIO::ReadIndexTab(const format::TTableHeader& header, int32_t indexIdx,
+                                 TIntegerAry& blockOffsets, format::TIndexTabItems& items) {
+  if (indexIdx < 0 || indexIdx >= header.IndexCount) throw EStreamError("Stream read error");
+  const int32_t n = header.RecordTotal;
+  CheckTableFits(n, format::kIndexTabBlockSize, FileSize());
+  format::TIndexTabItems out(static_cast<size_t>(n));
+  TIntegerAry offsets;
+  std::vector<uint8_t> block(format::kIndexTabBlockSize);
+  int64_t position = header.IndexHeader[static_cast<size_t>(indexIdx)].IndexOffset;
+  int32_t done = 0;
+  while (done < n) {
+    const int32_t count = std::min(format::kEntriesPerBlock, n - done);
+    offsets.push_back(static_cast<int32_t>(position));
+    ReadBuffer(position, block.data(), 4 + int64_t{count} * format::kIndexTabEntrySize);
+    for (int32_t k = 0; k < count; ++k)
+      out[static_cast<size_t>(done + k)] =
+          format::DecodeIndexTabItem(block.data() + 4 + k * format::kIndexTabEntrySize);
+    done += count;
+    position = format::DecodeInt32(block.data());
+  }
+  items = std::move(out);
+  blockOffsets = std::move(offsets);
+}
+
+void TTinyDBFileIO::MarkRecordDeleted(int64_t entryPosition) {
+  uint8_t entry[format::kRecordTabEntrySize];
+  ReadBuffer(entryPosition, entry, sizeof entry);
+  entry[4] = 1;
+  WriteAt(entryPosition, entry, sizeof entry);
+}
+
+void TTinyDBFileIO::ReadFieldData(TMemoryStream& dest, int64_t entryPosition, int32_t fieldOffset,
+                                  int32_t slotSize, bool isBlob, bool encrypted, bool compressed) {
+  uint8_t entry[format::kRecordTabEntrySize];
+  ReadBuffer(entryPosition, entry, sizeof entry);
+  const int64_t dataOffset = format::DecodeRecordTabItem(entry).DataOffset;
+  ReadStoredField(dest, dataOffset + fieldOffset, slotSize, isBlob, encrypted, compressed);
+}
+
+void TTinyDBFileIO::ReadStoredField(TMemoryStream& dest, int64_t position, int32_t slotSize,
+                                    bool isBlob, bool encrypted, bool compressed) {
+  TMemoryStream temp;
+  if (isBlob) {
+    uint8_t raw[format::kBlobHeaderSize];
+    ReadBuffer(position, raw, sizeof raw);
+    const format::TBlobHeader blob = format::TBlobHeader::DecodeFrom(raw);
+    // The length comes from the file: refuse one that reaches past its end
+    // before allocating for it.
+    if (blob.DataSize < 0 || int64_t{blob.DataOffset} + blob.DataSize > FileSize())
+      throw EStreamError("Stream read error");
+    temp.SetSize(blob.DataSize);
+    ReadBuffer(blob.DataOffset, temp.Memory(), blob.DataSize);
+  } else {
+    if (slotSize < 0 || position + slotSize > FileSize()) throw EStreamError("Stream read error");
+    temp.SetSize(slotSize);
+    ReadBuffer(position, temp.Memory(), slotSize);
+  }
+  temp.SetPosition(0);
+  DecodeData(temp, dest, encrypted, compressed);
+}
+
+void TTinyDBFileIO::EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
+                               bool compress) {
+  std::lock_guard<std::mutex> guard(codingLock_);
+  source.SetPosition(0);
+  if (&source != &dest) dest.Clear();
+  if (!encrypt && !compress) {
+    if (&source != &dest) source.SaveToStream(dest);
+    return;
+  }
+  if (compress) compressMgr_.EncodeStream(source, dest, source.Size());
+  if (encrypt) {
+    TMemoryStream temp;
+    TMemoryStream* input = &source;
+    if (compress || &source == &dest) {
+      temp.LoadFromStream(dest);
+      dest.Clear();
+      input = &temp;
+    }
+    input->SetPosition(0);
+    encryptMgr_.EncodeStream(*input, dest, input->Size());
+  }
+}
+
+void TTinyDBFileIO::DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
+                               bool compress) {
+  std::lock_guard<std::mutex> guard(codingLock_);
+  source.SetPosition(0);
+  if (&source != &dest) dest.Clear();
+  if (!encrypt && !compress) {
+    if (&source != &dest) source.SaveToStream(dest);
+    return;
+  }
+  if (encrypt) {
+    if (&source == &dest) {
+      encryptMgr_.DecodeStream(source, source, source.Size());
+    } else {
+      encryptMgr_.DecodeStream(source, dest, source.Size());
+    }
+  }
+  if (compress) {
+    TMemoryStream temp;
+    TMemoryStream* input = &source;
+    if (encrypt || &source == &dest) {
+      temp.LoadFromStream(dest);
+      dest.Clear();
+      input = &temp;
+    }
+    input->SetPosition(0);
+    compressMgr_.DecodeStream(*input, dest, input->Size());
+  }
+  dest.SetPosition(0);
+}
+
+void TTinyDBFileIO::EncodeField(const void* source, void* dest, bool encrypt, int32_t size) {
+  std::lock_guard<std::mutex> guard(codingLock_);
+  if (encrypt)
+    encryptMgr_.EncodeBuffer(source, dest, size);
+  else if (source != dest && size > 0)
+    std::memmove(dest, source, static_cast<size_t>(size));
+}
+
+void TTinyDBFileIO::DecodeField(const void* source, void* dest, bool encrypt, int32_t size) {
+  std::lock_guard<std::mutex> guard(codingLock_);
+  if (encrypt)
+    encryptMgr_.DecodeBuffer(source, dest, size);
+  else if (source != dest && size > 0)
+    std::memmove(dest, source, static_cast<size_t>(size));
+}
+
+bool IsValidName(std::string_view text) {
+  if (text.empty()) return false;
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+uint32_t BufferCrc32(const void* buffer, int32_t size) {
+  return ~kit::Crc32Update(0xFFFFFFFFu, buffer, size);
+}
+
+std::string PasswordCheckText(std::string_view password) {
+  return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);
+}
+
+}  // namespace engine
