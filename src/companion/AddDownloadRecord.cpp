@@ -1,0 +1,43 @@
+// Encoding and decoding the add-download record.
+#include "companion/AddDownloadRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace companion {
+
+TAddDownloadRecord TAddDownloadRecord::Make(std::string_view url, int32_t categoryId) {
+  TAddDownloadRecord record;
+  size_t length = std::min(url.size(), kRecordUrlCapacity);
+  record.UrlLength = static_cast<uint8_t>(length);
+  std::copy_n(url.data(), length, record.Url.data());
+  record.CategoryId = categoryId;
+  return record;
+}
+
+AddDownloadBytes EncodeAddDownloadRecord(const TAddDownloadRecord& record) {
+  AddDownloadBytes bytes{};
+  bytes[kRecordReservedOffset] = record.Reserved;
+  bytes[kRecordUrlLengthOffset] = record.UrlLength;
+  std::memcpy(bytes.data() + kRecordUrlOffset, record.Url.data(), kRecordUrlCapacity);
+  auto id = static_cast<uint32_t>(record.CategoryId);
+  for (int i = 0; i < 4; ++i) {
+    bytes[kRecordCategoryIdOffset + i] = static_cast<uint8_t>(id >> (8 * i));
+  }
+  return bytes;
+}
+
+std::optional<TAddDownloadRecord> DecodeAddDownloadRecord(std::span<const uint8_t> bytes) {
+  if (bytes.size() != kAddDownloadRecordSize) return std::nullopt;
+  TAddDownloadRecord record;
+  record.Reserved = bytes[kRecordReservedOffset];
+  record.UrlLength = bytes[kRecordUrlLengthOffset];
+  if (record.UrlLength > kRecordUrlCapacity) return std::nullopt;
+  std::memcpy(record.Url.data(), bytes.data() + kRecordUrlOffset, kRecordUrlCapacity);
+  uint32_t id = 0;
+  for (int i = 3; i >= 0; --i) id = (id << 8) | bytes[kRecordCategoryIdOffset + i];
+  record.CategoryId = static_cast<int32_t>(id);
+  return record;
+}
+
+}  // namespace companion

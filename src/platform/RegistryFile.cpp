@@ -1,0 +1,403 @@
+// Reading and writing the REGEDIT4 text of the registry.
+#include "platform/RegistryFile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+
+[[noreturn]] void Fail(const std::string& fileName, int line, const std::string& problem) {
+  throw ERegistryException(RegistryErrorKind::BadFile,
+                           fileName + ":" + std::to_string(line) + ": " + problem);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != prefix[i]) return false;
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// UTF-8 to UTF-16LE code units; a malformed sequence becomes U+FFFD.
+std::vector<uint8_t> Utf8ToUtf16Le(std::string_view text) {
+  std::vector<uint8_t> out;
+  auto put = [&](uint32_t unit) {
+    out.push_back(static_cast<uint8_t>(unit & 0xFF));
+    out.push_back(static_cast<uint8_t>(unit >> 8));
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<uint8_t>(text[i]);
+    uint32_t cp = 0xFFFD;
+    size_t len = 1;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      len = 3;
+      cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      len = 4;
+      cp = b & 0x07;
+    } else {
+      len = 0;
+    }
+    bool ok = len > 0 && i + len <= text.size();
+    for (size_t k = 1; ok && k < len; ++k) {
+      auto c = static_cast<uint8_t>(text[i + k]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      put(0xFFFD);
+      ++i;
+      continue;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16LE (up to the first NUL) to UTF-8; false for an odd byte count or an
+// unpaired surrogate.
+bool Utf16LeToUtf8(const std::vector<uint8_t>& bytes, std::string& out) {
+  if (bytes.size() % 2) return false;
+  out.clear();
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    uint32_t unit = bytes[i] | (bytes[i + 1] << 8);
+    if (unit == 0) break;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) return false;
+      uint32_t low = bytes[i + 2] | (bytes[i + 3] << 8);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return false;
+    }
+    AppendUtf8(out, unit);
+  }
+  return true;
+}
+
+// Parses a quoted string at the start of `text` (which starts with '"');
+// returns the rest after the closing quote.
+bool ParseQuoted(std::string_view text, std::string& value, std::string_view& rest) {
+  value.clear();
+  for (size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      if (i + 1 >= text.size()) return false;
+      char next = text[++i];
+      if (next != '\\' && next != '"') return false;
+      value += next;
+    } else if (c == '"') {
+      rest = text.substr(i + 1);
+      return true;
+    } else {
+      value += c;
+    }
+  }
+  return false;
+}
+
+bool ParseHexBytes(std::string_view text, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  text = TrimBlanks(text);
+  if (text.empty()) return true;
+  size_t start = 0;
+  while (true) {
+    size_t comma = text.find(',', start);
+    std::string_view item =
+        TrimBlanks(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
+    if (item.size() != 2 && item.size() != 1) return false;
+    int value = 0;
+    for (char c : item) {
+      int d = HexDigit(c);
+      if (d < 0) return false;
+      value = value * 16 + d;
+    }
+    bytes.push_back(static_cast<uint8_t>(value));
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+RegistryValue ParseData(std::string_view data, const std::string& fileName, int line) {
+  data = TrimBlanks(data);
+  if (!data.empty() && data.front() == '"') {
+    std::string text;
+    std::string_view rest;
+    if (!ParseQuoted(data, text, rest)) Fail(fileName, line, "unterminated string");
+    if (!TrimBlanks(rest).empty()) Fail(fileName, line, "text after the closing quote");
+    return RegistryValue::String(std::move(text));
+  }
+  if (StartsWithNoCase(data, "dword:")) {
+    std::string_view digits = TrimBlanks(data.substr(6));
+    if (digits.empty() || digits.size() > 8) Fail(fileName, line, "bad dword value");
+    uint32_t number = 0;
+    for (char c : digits) {
+      int d = HexDigit(c);
+      if (d < 0) Fail(fileName, line, "bad dword value");
+      number = number * 16 + static_cast<uint32_t>(d);
+    }
+    return RegistryValue::Integer(number);
+  }
+  int type = 3;
+  std::string_view hex;
+  if (StartsWithNoCase(data, "hex:")) {
+    hex = data.substr(4);
+  } else if (StartsWithNoCase(data, "hex(")) {
+    size_t close = data.find("):");
+    if (close == std::string_view::npos) Fail(fileName, line, "bad hex value");
+    std::string_view number = data.substr(4, close - 4);
+    if (number.size() != 1 || HexDigit(number[0]) < 0) {
+      Fail(fileName, line, "unsupported value type hex(" + std::string(number) + ")");
+    }
+    type = HexDigit(number[0]);
+    hex = data.substr(close + 2);
+  } else {
+    Fail(fileName, line, "unsupported value");
+  }
+  std::vector<uint8_t> bytes;
+  if (!ParseHexBytes(hex, bytes)) Fail(fileName, line, "bad hex bytes");
+  switch (type) {
+    case 3:
+      return RegistryValue::Binary(std::move(bytes));
+    case 1:
+    case 2: {
+      std::string text;
+      if (!Utf16LeToUtf8(bytes, text)) Fail(fileName, line, "bad UTF-16 string");
+      return type == 1 ? RegistryValue::String(std::move(text))
+                       : RegistryValue::ExpandString(std::move(text));
+    }
+    case 4:
+      if (bytes.size() != 4) Fail(fileName, line, "bad dword value");
+      return RegistryValue::Integer(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                    (static_cast<uint32_t>(bytes[3]) << 24));
+    default:
+      Fail(fileName, line, "unsupported value type hex(" + std::to_string(type) + ")");
+  }
+}
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string HexList(std::string_view prefix, const std::vector<uint8_t>& bytes) {
+  std::string out(prefix);
+  size_t column = out.size();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char item[4];
+    std::snprintf(item, sizeof item, "%02x", bytes[i]);
+    out += item;
+    column += 2;
+    if (i + 1 < bytes.size()) {
+      out += ',';
+      ++column;
+      if (column > 74) {
+        out += "\\\n  ";
+        column = 2;
+      }
+    }
+  }
+  return out;
+}
+
+bool NeedsHexForm(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+}  // namespace
+
+RegistryTree ParseRegistryFile(std::string_view text, const std::string& fileName) {
+  RegistryTree tree;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+
+  // Split into logical lines: a line ending in a backslash goes on in the next.
+  struct Logical {
+    int number;
+    std::string text;
+  };
+  std::vector<Logical> lines;
+  int number = 0;
+  bool continuing = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = TrimBlanks(text.substr(pos, end - pos));
+    pos = end + 1;
+    ++number;
+    bool goesOn = !raw.empty() && raw.back() == '\\' && !raw.starts_with('[');
+    if (goesOn) raw.remove_suffix(1);
+    if (continuing) {
+      lines.back().text += raw;
+    } else {
+      lines.push_back({number, std::string(raw)});
+    }
+    continuing = goesOn;
+  }
+
+  bool sawHeader = false;
+  std::optional<RootKey> root;
+  std::string keyPath;
+  for (const Logical& logical : lines) {
+    std::string_view line = logical.text;
+    if (line.empty() || line.front() == ';') continue;
+    if (!sawHeader) {
+      if (line != kHeader) Fail(fileName, logical.number, "missing REGEDIT4 header");
+      sawHeader = true;
+      continue;
+    }
+    if (line.front() == '[') {
+      if (line.back() != ']') Fail(fileName, logical.number, "unterminated key name");
+      std::string_view name = line.substr(1, line.size() - 2);
+      if (!name.empty() && name.front() == '-') {
+        Fail(fileName, logical.number, "key deletion is not supported");
+      }
+      size_t slash = name.find('\\');
+      root = RootKeyFromName(name.substr(0, slash));
+      if (!root) Fail(fileName, logical.number, "unknown root key");
+      keyPath = slash == std::string_view::npos ? "" : std::string(name.substr(slash + 1));
+      try {
+        tree.CreateKey(*root, keyPath);
+      } catch (const ERegistryException& e) {
+        Fail(fileName, logical.number, e.what());
+      }
+      continue;
+    }
+    if (!root) Fail(fileName, logical.number, "value outside a key");
+    std::string valueName;
+    std::string_view rest;
+    if (line.front() == '@') {
+      rest = line.substr(1);
+    } else if (line.front() == '"') {
+      if (!ParseQuoted(line, valueName, rest)) {
+        Fail(fileName, logical.number, "unterminated value name");
+      }
+    } else {
+      Fail(fileName, logical.number, "expected a key or a value");
+    }
+    rest = TrimBlanks(rest);
+    if (rest.empty() || rest.front() != '=') Fail(fileName, logical.number, "expected '='");
+    RegistryValue value = ParseData(rest.substr(1), fileName, logical.number);
+    try {
+      tree.SetValue(*root, keyPath, valueName, std::move(value));
+    } catch (const ERegistryException& e) {
+      Fail(fileName, logical.number, e.what());
+    }
+  }
+  if (!sawHeader && !lines.empty()) {
+    bool onlyBlank =
+        std::all_of(lines.begin(), lines.end(), [](const Logical& l) { return l.text.empty(); });
+    if (!onlyBlank) Fail(fileName, lines.front().number, "missing REGEDIT4 header");
+  }
+  return tree;
+}
+
+std::string FormatRegistryFile(const RegistryTree& tree) {
+  std::string out(kHeader);
+  out += "\n";
+  for (const RegistryTree::Key* key : tree.AllKeys()) {
+    out += "\n[";
+    out += RootKeyName(key->Root);
+    out += "\\";
+    out += key->Name;
+    out += "]\n";
+    for (const auto& [name, value] : key->Values) {
+      std::string line = name.empty() ? "@" : Quote(name);
+      line += '=';
+      switch (value.Type) {
+        case RegistryValueType::rdString:
+          if (NeedsHexForm(value.Text)) {
+            std::vector<uint8_t> bytes = Utf8ToUtf16Le(value.Text);
+            bytes.push_back(0);
+            bytes.push_back(0);
+            line = HexList(line + "hex(1):", bytes);
+          } else {
+            line += Quote(value.Text);
+          }
+          break;
+        case RegistryValueType::rdExpandString: {
+          std::vector<uint8_t> bytes = Utf8ToUtf16Le(value.Text);
+          bytes.push_back(0);
+          bytes.push_back(0);
+          line = HexList(line + "hex(2):", bytes);
+          break;
+        }
+        case RegistryValueType::rdInteger: {
+          char digits[16];
+          std::snprintf(digits, sizeof digits, "dword:%08x", value.Number);
+          line += digits;
+          break;
+        }
+        case RegistryValueType::rdBinary:
+          line = HexList(line + "hex:", value.Bytes);
+          break;
+      }
+      out += line;
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace platform
