@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "platform/Collation.h"
 #include "platform/ComErrorInfo.h"
+#include "scan/ScanError.h"
 
 namespace automation {
 
@@ -13,19 +13,6 @@ using platform::S_OK;
 
 const char* const kBackgroundDownloadNotice =
     "Flash 将在后台下载，你可已点击托盘图标来查看下载详情。";
-
-bool FlashUrlList::Contains(const std::string& url) const {
-  const platform::Collation& collation = platform::UserCollation();
-  for (const auto& u : urls_)
-    if (collation.Compare(u, url, /*ignoreCase=*/true) == 0) return true;
-  return false;
-}
-
-bool FlashUrlList::AddIfMissing(const std::string& url) {
-  if (Contains(url)) return false;
-  urls_.push_back(url);
-  return true;
-}
 
 namespace {
 std::atomic<std::uint32_t> liveObjects{0};
@@ -190,6 +177,9 @@ HRESULT TListFlash::HandleMethodError() {
     if (platform::Failed(e.Code())) hr = e.Code();
     message = e.what();
     helpContext = e.HelpContext();
+  } catch (const scan::EScanError& e) {
+    if (platform::Failed(e.HResult())) hr = e.HResult();
+    message = e.what();
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {

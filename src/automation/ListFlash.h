@@ -14,7 +14,7 @@ namespace automation {
 struct ListFlashModule {
   explicit ListFlashModule(ListFlashServices& services) : Services(services) {}
   ListFlashServices& Services;
-  FlashUrlList FlashUrls;
+  scan::TFlashUrls FlashUrls;
   // The window of the call in progress, or null.
   FlashListWindow* FormShowAllSwf = nullptr;
 };

@@ -8,23 +8,9 @@
 #include <vector>
 
 #include "platform/ComDispatch.h"
+#include "scan/FlashUrls.h"
 
 namespace automation {
-
-// The module's list of movie URLs of the current call, in the order found. Membership
-// compares without regard to letter case.
-class FlashUrlList {
- public:
-  void Clear() { urls_.clear(); }
-  void Add(std::string url) { urls_.push_back(std::move(url)); }
-  // Appends url unless an entry equals it ignoring letter case; true when appended.
-  bool AddIfMissing(const std::string& url);
-  bool Contains(const std::string& url) const;
-  const std::vector<std::string>& Items() const { return urls_; }
-
- private:
-  std::vector<std::string> urls_;
-};
 
 // One Flash list window of a call: filled, built, shown modally; destroying it closes it.
 class FlashListWindow {
@@ -44,7 +30,7 @@ class ListFlashServices {
   virtual bool StartCompanionIfNeeded() = 0;
   // Appends the page's movie URLs that the list does not hold yet. Raises when the object is
   // not an HTML document or a browser call fails (entries appended before stay).
-  virtual void ScanDocument(platform::IDispatch* document, FlashUrlList& urls) = 0;
+  virtual void ScanDocument(platform::IDispatch* document, scan::TFlashUrls& urls) = 0;
   virtual std::unique_ptr<FlashListWindow> CreateFlashListWindow() = 0;
   // Shows a short notice to the user; returns at once.
   virtual void LogEvent(const std::string& text) = 0;
