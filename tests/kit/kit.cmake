@@ -1,0 +1,8 @@
+moviro_test(kit_hash_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HashBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Hash_MDTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Hash_RipeMDTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Hash_SHATest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Hash_CheckSumTest.cpp
+  DEPS moviro_kit)
