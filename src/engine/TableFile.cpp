@@ -1,0 +1,69 @@
+// The table layer's file access over a database file object.
+#include "engine/TableFile.h"
+
+#include "engine/DatabaseError.h"
+#include "engine/TinyDBFileIO.h"
+
+namespace engine {
+
+void TDBFileTableFile::Lock() {
+  fileIO_.Lock();
+}
+void TDBFileTableFile::Unlock() {
+  fileIO_.Unlock();
+}
+int64_t TDBFileTableFile::FileSize() {
+  return fileIO_.FileSize();
+}
+
+void TDBFileTableFile::ReadAt(int64_t position, void* buffer, int32_t size) {
+  fileIO_.ReadBuffer(position, buffer, size);
+}
+
+void TDBFileTableFile::WriteAt(int64_t position, const void* buffer, int32_t size) {
+  fileIO_.WriteBuffer(position, buffer, size);
+}
+
+void TDBFileTableFile::Flush() {
+  fileIO_.Flush();
+}
+bool TDBFileTableFile::Encrypted() {
+  return fileIO_.Encrypted();
+}
+bool TDBFileTableFile::BlobsCompressed() {
+  return fileIO_.CompressBlobs();
+}
+bool TDBFileTableFile::VerifyAfterWrite() {
+  return fileIO_.VerifyAfterWrite();
+}
+
+int32_t TDBFileTableFile::FindTable(const std::string& name) {
+  return fileIO_.GetTableIdxByName(name);
+}
+
+int32_t TDBFileTableFile::TableHeaderOffset(int32_t tableIdx) {
+  const format::TTableTab& tab = fileIO_.TableTab();
+  if (tableIdx < 0 || tableIdx >= tab.TableCount || tableIdx >= format::kMaxTables)
+    DatabaseError("表的序号无效");
+  return tab.TableHeaderOffset[static_cast<size_t>(tableIdx)];
+}
+
+void TDBFileTableFile::EncodeField(const void* source, void* dest, int32_t size, bool encrypt) {
+  fileIO_.EncodeField(source, dest, encrypt, size);
+}
+
+void TDBFileTableFile::DecodeField(const void* source, void* dest, int32_t size, bool encrypt) {
+  fileIO_.DecodeField(source, dest, encrypt, size);
+}
+
+void TDBFileTableFile::EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
+                                  bool compress) {
+  fileIO_.EncodeData(source, dest, encrypt, compress);
+}
+
+void TDBFileTableFile::DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
+                                  bool compress) {
+  fileIO_.DecodeData(source, dest, encrypt, compress);
+}
+
+}  // namespace engine

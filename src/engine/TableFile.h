@@ -1,0 +1,88 @@
+// TTableFile: what the table layer needs from an open database file: the file
+// lock, positioned reads and writes, the file's coding flags and the coding of
+// stored values. The database file I/O provides it; tests use doubles.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/MemoryStream.h"
+
+namespace engine {
+
+class TTableFile {
+ public:
+  virtual ~TTableFile() = default;
+
+  // The inter-process file lock; Lock raises the lock error when it cannot be
+  // taken within the session's retry settings.
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+
+  virtual int64_t FileSize() = 0;
+  // Reads exactly size bytes at position or raises the stream read error.
+  virtual void ReadAt(int64_t position, void* buffer, int32_t size) = 0;
+  virtual void WriteAt(int64_t position, const void* buffer, int32_t size) = 0;
+  // Writes the operating system's buffers of the file to disk.
+  virtual void Flush() = 0;
+
+  virtual bool Encrypted() = 0;
+  virtual bool BlobsCompressed() = 0;
+  virtual bool VerifyAfterWrite() = 0;
+
+  // Table number of the table called name (ASCII case ignored), -1 if none;
+  // and the file offset of a table's header.
+  virtual int32_t FindTable(const std::string& name) = 0;
+  virtual int32_t TableHeaderOffset(int32_t tableIdx) = 0;
+
+  // One non-blob slot: enciphered or deciphered when encrypt, else copied.
+  virtual void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
+  virtual void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
+  // A whole blob: compression then encryption, and the reverse.
+  virtual void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
+                          bool compress) = 0;
+  virtual void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
+                          bool compress) = 0;
+};
+
+class TTinyDBFileIO;
+
+// TTableFile over an open database file object (not owned).
+class TDBFileTableFile : public TTableFile {
+ public:
+  explicit TDBFileTableFile(TTinyDBFileIO& fileIO) : fileIO_(fileIO) {}
+  TTinyDBFileIO& FileIO() const { return fileIO_; }
+
+  void Lock() override;
+  void Unlock() override;
+  int64_t FileSize() override;
+  void ReadAt(int64_t position, void* buffer, int32_t size) override;
+  void WriteAt(int64_t position, const void* buffer, int32_t size) override;
+  void Flush() override;
+  bool Encrypted() override;
+  bool BlobsCompressed() override;
+  bool VerifyAfterWrite() override;
+  int32_t FindTable(const std::string& name) override;
+  int32_t TableHeaderOffset(int32_t tableIdx) override;
+  void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
+  void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
+  void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
+  void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
+
+ private:
+  TTinyDBFileIO& fileIO_;
+};
+
+// Holds the file lock for a scope; released in every case.
+class TFileLockGuard {
+ public:
+  explicit TFileLockGuard(TTableFile& file) : file_(file) { file_.Lock(); }
+  ~TFileLockGuard() { file_.Unlock(); }
+  TFileLockGuard(const TFileLockGuard&) = delete;
+  TFileLockGuard& operator=(const TFileLockGuard&) = delete;
+
+ private:
+  TTableFile& file_;
+};
+
+}  // namespace engine

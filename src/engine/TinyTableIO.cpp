@@ -1,0 +1,479 @@
+// Table I/O: loading a table's lists from the file, key comparison, index
+// searches, record and field reads, position conversions.
+#include "engine/TinyTableIO.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/DatabaseError.h"
+#include "platform/Collation.h"
+
+namespace engine {
+
+namespace {
+
+template <typename T>
+T LoadValue(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+int32_t Sign(const T& key, const T& stored) {
+  if (key == stored) return 0;
+  return key < stored ? -1 : 1;
+}
+
+}  // namespace
+
+TTinyTableIO::TTinyTableIO(TTableFile& file) : file_(file), fieldDefs_(this), indexDefs_(this) {}
+
+void TTinyTableIO::Open() {
+  if (refCount_ == 0) {
+    TFileLockGuard lock(file_);
+    try {
+      Load();
+    } catch (...) {
+      ClearState();
+      throw;
+    }
+  }
+  ++refCount_;
+}
+
+void TTinyTableIO::Close() {
+  if (refCount_ == 0) return;
+  if (--refCount_ == 0) ClearState();
+}
+
+void TTinyTableIO::ClearState() {
+  fieldDefs_.Clear();
+  indexDefs_.Clear();
+  indexLists_.clear();
+  recTabItems_.clear();
+  recTabBlockOffsets_.clear();
+  idxTabBlockOffsets_.clear();
+  fieldOffsets_.clear();
+  recSize_ = 0;
+  autoIncFieldIdx_ = -1;
+  stale_ = false;
+}
+
+format::TTableHeader TTinyTableIO::ReadHeader() {
+  std::vector<uint8_t> raw(format::kTableHeaderSize);
+  file_.ReadAt(file_.TableHeaderOffset(tableIdx_), raw.data(), format::kTableHeaderSize);
+  return format::TTableHeader::DecodeFrom(raw.data());
+}
+
+void TTinyTableIO::Load() {
+  tableIdx_ = file_.FindTable(tableName_);
+  if (tableIdx_ < 0) DatabaseErrorFmt("表“%s”未找到", tableName_);
+  header_ = ReadHeader();
+
+  fieldDefs_.BeginUpdate();
+  fieldDefs_.Clear();
+  for (int32_t i = 0; i < header_.FieldCount; ++i) {
+    const format::TFieldTabItem& entry = header_.FieldTab[i];
+    TTinyFieldDef& def = fieldDefs_.Add();
+    def.SetName(entry.FieldName);
+    def.FieldType = entry.FieldType;
+    def.FieldSize = entry.FieldSize;
+    def.DataProcessMode = entry.DataProcessMode;
+  }
+  fieldDefs_.EndUpdate();
+
+  indexDefs_.BeginUpdate();
+  indexDefs_.Clear();
+  for (int32_t i = 0; i < header_.IndexCount; ++i) {
+    const format::TIndexHeader& entry = header_.IndexHeader[i];
+    TTinyIndexDef& def = indexDefs_.Add();
+    def.SetName(entry.IndexName);
+    def.Options = entry.IndexOptions;
+    // Field numbers outside the table would make every comparison read past
+    // the record: a damaged entry keeps only the valid ones.
+    for (int32_t f : entry.FieldIdxes())
+      if (f >= 0 && f < header_.FieldCount) def.FieldIdxes.push_back(f);
+  }
+  indexDefs_.EndUpdate();
+
+  ComputeLayout();
+  LoadLists();
+}
+
+void TTinyTableIO::ComputeLayout() {
+  fieldOffsets_.clear();
+  recSize_ = 0;
+  autoIncFieldIdx_ = -1;
+  for (int32_t i = 0; i < fieldDefs_.Count(); ++i) {
+    fieldOffsets_.push_back(recSize_);
+    recSize_ += SlotSize(i);
+    if (autoIncFieldIdx_ < 0 && fieldDefs_.Items(i).FieldType == ftAutoInc) autoIncFieldIdx_ = i;
+  }
+}
+
+int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
+  const TTinyFieldDef& def = fieldDefs_.Items(fieldIdx);
+  return format::FieldSlotSize(def.FieldType, def.FieldSize);
+}
+
+void TTinyTableIO::LoadLists() {
+  const int32_t total = std::max(header_.RecordTotal, 0);
+  const int64_t fileSize = file_.FileSize();
+
+  // The record table, block by block. A chain that ends early (a damaged file)
+  // leaves the missing records out as if deleted.
+  recTabItems_.assign(static_cast<size_t>(total), format::TRecordTabItem{0, true});
+  recTabBlockOffsets_.clear();
+  {
+    int32_t read = 0;
+    int64_t pos = header_.RecTabOffset;
+    std::vector<uint8_t> block(format::kRecordTabBlockSize);
+    while (read < total) {
+      const int32_t count = std::min(format::kEntriesPerBlock, total - read);
+      const int32_t bytes = 4 + count * format::kRecordTabEntrySize;
+      if (pos < format::kHeadSize || pos + bytes > fileSize) break;
+      file_.ReadAt(pos, block.data(), bytes);
+      recTabBlockOffsets_.push_back(static_cast<int32_t>(pos));
+      for (int32_t k = 0; k < count; ++k)
+        recTabItems_[read + k] =
+            format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize);
+      read += count;
+      pos = format::DecodeInt32(block.data());
+    }
+  }
+
+  indexLists_.assign(static_cast<size_t>(indexDefs_.Count() + 1), TIndexList());
+  std::vector<TRecordRef> refs;
+  refs.reserve(static_cast<size_t>(total));
+  for (int32_t n = 0; n < total; ++n)
+    if (!recTabItems_[n].DeleteFlag) refs.push_back(TRecordRef{recTabItems_[n].DataOffset, n});
+  indexLists_[0].Assign(refs);
+
+  idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
+  std::vector<int32_t> next(static_cast<size_t>(total));
+  std::vector<uint8_t> block(format::kIndexTabBlockSize);
+  std::vector<bool> seen;
+  for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
+    const format::TIndexHeader& ih = header_.IndexHeader[i];
+    if (ih.IndexOffset == 0 || total == 0) continue;
+    // Entries not reached through the block chain stay unknown (-2).
+    std::fill(next.begin(), next.end(), -2);
+    int32_t read = 0;
+    int64_t pos = ih.IndexOffset;
+    while (read < total) {
+      const int32_t count = std::min(format::kEntriesPerBlock, total - read);
+      const int32_t bytes = 4 + count * format::kIndexTabEntrySize;
+      if (pos < format::kHeadSize || pos + bytes > fileSize) break;
+      file_.ReadAt(pos, block.data(), bytes);
+      idxTabBlockOffsets_[i].push_back(static_cast<int32_t>(pos));
+      for (int32_t k = 0; k < count; ++k)
+        next[read + k] =
+            format::DecodeIndexTabItem(block.data() + 4 + k * format::kIndexTabEntrySize).Next;
+      read += count;
+      pos = format::DecodeInt32(block.data());
+    }
+    refs.clear();
+    seen.assign(static_cast<size_t>(total), false);
+    int32_t cur = ih.StartIndex;
+    for (int32_t steps = 0; steps < total && cur >= 0 && cur < total && !seen[cur]; ++steps) {
+      seen[cur] = true;
+      if (!recTabItems_[cur].DeleteFlag)
+        refs.push_back(TRecordRef{recTabItems_[cur].DataOffset, cur});
+      cur = next[cur];
+    }
+    indexLists_[i + 1].Assign(refs);
+  }
+}
+
+void TTinyTableIO::Refresh() {
+  if (tableIdx_ < 0) return;
+  format::TTableHeader onFile = ReadHeader();
+  bool changed = stale_ || onFile.RecordTotal != header_.RecordTotal ||
+                 onFile.AutoIncCounter != header_.AutoIncCounter ||
+                 onFile.RecTabOffset != header_.RecTabOffset ||
+                 onFile.IndexCount != header_.IndexCount;
+  for (int32_t i = 0; !changed && i < header_.IndexCount; ++i)
+    changed = onFile.IndexHeader[i].IndexOffset != header_.IndexHeader[i].IndexOffset ||
+              onFile.IndexHeader[i].StartIndex != header_.IndexHeader[i].StartIndex;
+  if (!changed) return;
+  // Another writer (or a write of ours that failed halfway) changed the table:
+  // take the file's state, so new records get the next free number and chains
+  // are linked from their current heads.
+  const int32_t fieldCount = header_.FieldCount;
+  header_ = onFile;
+  header_.FieldCount = fieldCount;
+  LoadLists();
+  stale_ = false;
+}
+
+int32_t TTinyTableIO::GetPrimaryIndexIdx() const {
+  for (int32_t i = 0; i < indexDefs_.Count(); ++i)
+    if (indexDefs_.Items(i).Options & tiPrimary) return i;
+  return -1;
+}
+
+int32_t TTinyTableIO::CompareFieldValue(const void* keyData, const void* recData, int32_t fieldType,
+                                        int32_t dataSize, bool partialCompare,
+                                        bool caseInsensitive) {
+  switch (fieldType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid: {
+      const char* key = static_cast<const char*>(keyData);
+      const char* rec = static_cast<const char*>(recData);
+      const size_t keyLen = strnlen(key, static_cast<size_t>(dataSize));
+      size_t recLen = strnlen(rec, static_cast<size_t>(dataSize));
+      if (partialCompare) recLen = std::min(recLen, keyLen);
+      const int c = platform::UserCollation().Compare(
+          std::string_view(key, keyLen), std::string_view(rec, recLen), caseInsensitive);
+      return c == 0 ? 0 : (c < 0 ? -1 : 1);
+    }
+    case ftSmallint:
+      return Sign(LoadValue<int16_t>(keyData), LoadValue<int16_t>(recData));
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+      return Sign(LoadValue<int32_t>(keyData), LoadValue<int32_t>(recData));
+    case ftWord:
+      return Sign(LoadValue<uint16_t>(keyData), LoadValue<uint16_t>(recData));
+    case ftBoolean:
+      return Sign(LoadValue<uint16_t>(keyData) != 0, LoadValue<uint16_t>(recData) != 0);
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+      return Sign(LoadValue<double>(keyData), LoadValue<double>(recData));
+    case ftLargeint:
+      return Sign(LoadValue<int64_t>(keyData), LoadValue<int64_t>(recData));
+    default:
+      return 0;
+  }
+}
+
+void TTinyTableIO::ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<uint8_t>& out) {
+  const int32_t size = SlotSize(fieldIdx);
+  std::vector<uint8_t>& raw = slot_;
+  raw.resize(static_cast<size_t>(size));
+  out.resize(static_cast<size_t>(size));
+  file_.ReadAt(int64_t{dataOffset} + fieldOffsets_[fieldIdx], raw.data(), size);
+  file_.DecodeField(raw.data(), out.data(), size, FieldIsEncrypted(fieldIdx));
+}
+
+int32_t TTinyTableIO::CompareKey(TFieldBuffers& buffers, const TRecordRef& ref,
+                                 const TTinyIndexDef& index, bool partialCompare,
+                                 int32_t fieldCount) {
+  const int32_t n = static_cast<int32_t>(index.FieldIdxes.size());
+  const int32_t used = fieldCount <= 0 ? n : std::min(fieldCount, n);
+  const bool ci = (index.Options & tiCaseInsensitive) != 0;
+  std::vector<uint8_t> stored;
+  std::vector<uint8_t> key;
+  int32_t result = 0;
+  for (int32_t k = 0; k < used && result == 0; ++k) {
+    const int32_t f = index.FieldIdxes[k];
+    const TTinyFieldDef& def = fieldDefs_.Items(f);
+    if (IsBlobType(def.FieldType)) continue;
+    ReadSlot(ref.DataOffset, f, stored);
+    const int32_t size = static_cast<int32_t>(stored.size());
+    const TFieldBufferItem& item = buffers.Items(f);
+    // The key is compared over the slot's size; a shorter buffer is padded.
+    key.assign(static_cast<size_t>(size), 0);
+    if (item.Buffer)
+      std::memcpy(key.data(), item.Buffer,
+                  static_cast<size_t>(std::clamp(item.FieldSize, 0, size)));
+    result = CompareFieldValue(key.data(), stored.data(), def.FieldType, size, partialCompare, ci);
+  }
+  if (index.Options & tiDescending) result = -result;
+  return result;
+}
+
+int32_t TTinyTableIO::SearchIndexExact(TFieldBuffers& buffers, const TIndexList& list,
+                                       bool partialCompare, int32_t fieldCount,
+                                       int32_t& resultState, int32_t indexIdx) {
+  const TTinyIndexDef& index = indexDefs_.Items(indexIdx);
+  resultState = kSearchEmpty;
+  int32_t low = 0;
+  int32_t high = list.Count() - 1;
+  int32_t result = -1;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    result = mid;
+    const int32_t c = CompareKey(buffers, list.At(mid), index, partialCompare, fieldCount);
+    if (c == 0) {
+      resultState = kSearchFound;
+      break;
+    }
+    if (c < 0) {
+      resultState = kSearchBefore;
+      high = mid - 1;
+    } else {
+      resultState = kSearchAfter;
+      low = mid + 1;
+    }
+  }
+  return result;
+}
+
+int32_t TTinyTableIO::SearchIndexBound(TFieldBuffers& buffers, const TIndexList& list,
+                                       bool partialCompare, int32_t fieldCount,
+                                       int32_t& resultState, bool firstMatch, int32_t indexIdx) {
+  const TTinyIndexDef& index = indexDefs_.Items(indexIdx);
+  resultState = kSearchEmpty;
+  int32_t low = 0;
+  int32_t high = list.Count() - 1;
+  int32_t result = -1;
+  bool matched = false;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    const int32_t c = CompareKey(buffers, list.At(mid), index, partialCompare, fieldCount);
+    if (c == 0) {
+      matched = true;
+      result = mid;
+      resultState = kSearchFound;
+      if (firstMatch)
+        high = mid - 1;
+      else
+        low = mid + 1;
+      continue;
+    }
+    if (!matched) {
+      result = mid;
+      resultState = c < 0 ? kSearchBefore : kSearchAfter;
+    }
+    if (c < 0)
+      high = mid - 1;
+    else
+      low = mid + 1;
+  }
+  return result;
+}
+
+int32_t TTinyTableIO::GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx) {
+  int32_t state = kSearchEmpty;
+  const int32_t result = SearchIndexExact(buffers, IndexList(indexIdx), false, 0, state, indexIdx);
+  if (state == kSearchEmpty) return 0;
+  return state == kSearchBefore ? result : result + 1;
+}
+
+void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list, int32_t pos) {
+  if (pos < 0 || pos >= list.Count()) DatabaseError("记录位置无效");
+  TFileLockGuard lock(file_);
+  const TRecordRef ref = list.At(pos);
+  std::vector<uint8_t> fixed(static_cast<size_t>(recSize_));
+  file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
+  std::vector<uint8_t> plain;
+  const int32_t count = std::min(buffers.Count(), fieldDefs_.Count());
+  for (int32_t f = 0; f < count; ++f) {
+    TFieldBufferItem& item = buffers.Items(f);
+    if (!item.Active) continue;
+    if (item.IsBlob()) {
+      if (TOptimBlobStream* stream = item.BlobStream())
+        stream->SetBlobPos(ref.DataOffset + fieldOffsets_[f], FieldIsEncrypted(f),
+                           FieldIsCompressed(f));
+      continue;
+    }
+    if (!item.Buffer) continue;
+    const int32_t size = SlotSize(f);
+    plain.resize(static_cast<size_t>(size));
+    file_.DecodeField(fixed.data() + fieldOffsets_[f], plain.data(), size, FieldIsEncrypted(f));
+    std::memcpy(item.Buffer, plain.data(),
+                static_cast<size_t>(std::clamp(item.FieldSize, 0, size)));
+  }
+}
+
+void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {
+  if (recIndex < 0 || recIndex >= static_cast<int32_t>(recTabItems_.size()))
+    DatabaseError("记录位置无效");
+  const int32_t dataOffset = recTabItems_[recIndex].DataOffset;
+  dest.Clear();
+  if (IsBlobType(fieldDefs_.Items(fieldIdx).FieldType)) {
+    FetchBlob(dest, dataOffset + fieldOffsets_[fieldIdx], FieldIsEncrypted(fieldIdx),
+              FieldIsCompressed(fieldIdx));
+    return;
+  }
+  std::vector<uint8_t> plain;
+  ReadSlot(dataOffset, fieldIdx, plain);
+  dest.WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
+  dest.SetPosition(0);
+}
+
+void TTinyTableIO::FetchBlob(TMemoryStream& dest, int32_t blobPos, bool encrypted,
+                             bool compressed) {
+  uint8_t raw[format::kBlobHeaderSize];
+  file_.ReadAt(blobPos, raw, format::kBlobHeaderSize);
+  const format::TBlobHeader header = format::TBlobHeader::DecodeFrom(raw);
+  // The length comes from the file: it is bounded by what the file holds.
+  if (header.DataSize < 0 || header.DataOffset < 0 ||
+      int64_t{header.DataOffset} + header.DataSize > file_.FileSize())
+    throw EStreamError("Stream read error");
+  TMemoryStream stored;
+  stored.SetSize(header.DataSize);
+  if (header.DataSize > 0) file_.ReadAt(header.DataOffset, stored.Memory(), header.DataSize);
+  dest.Clear();
+  file_.DecodeData(stored, dest, encrypted, compressed);
+  dest.SetPosition(0);
+}
+
+int32_t TTinyTableIO::FindPhysical(int32_t recIndex) const {
+  const TIndexList& phys = PhysicalList();
+  int32_t low = 0;
+  int32_t high = phys.Count() - 1;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    const int32_t r = phys.At(mid).RecIndex;
+    if (r == recIndex) return mid;
+    if (r < recIndex)
+      low = mid + 1;
+    else
+      high = mid - 1;
+  }
+  return -1;
+}
+
+int32_t TTinyTableIO::FindInList(const TIndexList& list, int32_t recIndex) const {
+  if (&list == &PhysicalList()) return FindPhysical(recIndex);
+  int32_t found = -1;
+  list.ForEach([&](int32_t pos, const TRecordRef& ref) {
+    if (ref.RecIndex != recIndex) return true;
+    found = pos;
+    return false;
+  });
+  return found;
+}
+
+int32_t TTinyTableIO::PosToPhysical(const TIndexList& list, int32_t pos) const {
+  if (pos < 0 || pos >= list.Count()) return -1;
+  if (&list == &PhysicalList()) return pos;
+  return FindPhysical(list.At(pos).RecIndex);
+}
+
+int32_t TTinyTableIO::IndexPosToPhysical(int32_t indexIdx, int32_t pos) const {
+  if (indexIdx < 0) return PosToPhysical(PhysicalList(), pos);
+  return PosToPhysical(IndexList(indexIdx), pos);
+}
+
+int32_t TTinyTableIO::ConvertPos(int32_t fromIndexIdx, int32_t pos, int32_t toIndexIdx) const {
+  const TIndexList& from = fromIndexIdx < 0 ? PhysicalList() : IndexList(fromIndexIdx);
+  const TIndexList& to = toIndexIdx < 0 ? PhysicalList() : IndexList(toIndexIdx);
+  return ConvertPosToList(from, pos, to);
+}
+
+int32_t TTinyTableIO::ConvertPosToList(const TIndexList& list, int32_t pos,
+                                       const TIndexList& target) const {
+  if (pos < 0 || pos >= list.Count()) return -1;
+  if (&list == &target) return pos;
+  return FindInList(target, list.At(pos).RecIndex);
+}
+
+bool TTinyTableIO::FieldIsEncrypted(int32_t fieldIdx) {
+  return file_.Encrypted() && fieldDefs_.Items(fieldIdx).DataProcessMode == 0;
+}
+
+bool TTinyTableIO::FieldIsCompressed(int32_t fieldIdx) {
+  const TTinyFieldDef& def = fieldDefs_.Items(fieldIdx);
+  return file_.BlobsCompressed() && IsBlobType(def.FieldType) && def.DataProcessMode == 0;
+}
+
+}  // namespace engine

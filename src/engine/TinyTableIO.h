@@ -1,0 +1,174 @@
+// TTinyTableIO: the in-memory state of one table of an open database file (its
+// definitions, the place of every stored record and one key-ordered list per
+// index), with loading, index searches, record reads and record writes that keep
+// the file's record table and index chains in step. Used from one thread; every
+// load, read and write of records holds the inter-process file lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BlobStreams.h"
+#include "engine/FieldBuffers.h"
+#include "engine/IndexList.h"
+#include "engine/TableFile.h"
+#include "engine/TinyDBFormat.h"
+#include "engine/TinyDefs.h"
+
+namespace engine {
+
+class TTinyDBFileIO;
+
+// Search outcomes shared by SearchIndexExact and SearchIndexBound.
+inline constexpr int32_t kSearchEmpty = -2;   // the list is empty
+inline constexpr int32_t kSearchBefore = -1;  // no match; key sorts before the result
+inline constexpr int32_t kSearchFound = 0;    // a match at the result
+inline constexpr int32_t kSearchAfter = 1;    // no match; key sorts after the result
+
+class TTinyTableIO : public TBlobFetcher {
+ public:
+  // indexIdx -1 stands for the physical list, whose position is then -1.
+  using TOnAppend = std::function<void(int32_t indexIdx, int32_t pos, const TRecordRef& ref)>;
+  using TOnMove = std::function<void(int32_t indexIdx, int32_t oldPos, int32_t newPos)>;
+
+  // file is not owned and must outlive this object.
+  explicit TTinyTableIO(TTableFile& file);
+  // Works on an open database file object (not owned, must outlive this one).
+  explicit TTinyTableIO(TTinyDBFileIO& fileIO);
+  ~TTinyTableIO() override = default;
+
+  void SetTableName(const std::string& name) { tableName_ = name; }
+  const std::string& TableName() const { return tableName_; }
+  int32_t TableIdx() const { return tableIdx_; }
+  int32_t RefCount() const { return refCount_; }
+
+  // Loads the table on the first opener ("表“%s”未找到" for an unknown name).
+  void Open();
+  // The last closer clears definitions and lists.
+  void Close();
+
+  TTinyFieldDefs& FieldDefs() { return fieldDefs_; }
+  TTinyIndexDefs& IndexDefs() { return indexDefs_; }
+  const format::TTableHeader& TableHeader() const { return header_; }
+  const format::TRecordTabItems& RecTabItems() const { return recTabItems_; }
+  const TIntegerAry& RecTabBlockOffsets() const { return recTabBlockOffsets_; }
+  const std::vector<TIntegerAry>& IdxTabBlockOffsets() const { return idxTabBlockOffsets_; }
+  const TIntegerAry& FieldOffsets() const { return fieldOffsets_; }
+  int32_t RecSize() const { return recSize_; }
+  int32_t AutoIncFieldIdx() const { return autoIncFieldIdx_; }
+
+  // Slot 0: the physical list (live records by record number); slot i + 1: index i.
+  int32_t IndexListCount() const { return static_cast<int32_t>(indexLists_.size()); }
+  const TIndexList& IndexLists(int32_t slot) const { return indexLists_.at(slot); }
+  const TIndexList& PhysicalList() const { return indexLists_.at(0); }
+  const TIndexList& IndexList(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
+
+  int32_t GetPrimaryIndexIdx() const;
+
+  // Sign of key minus stored value of one field type: -1, 0 or 1. Text values
+  // are zero-terminated within dataSize bytes and compare by the user's
+  // collation; partial limits both to the key's length.
+  static int32_t CompareFieldValue(const void* keyData, const void* recData, int32_t fieldType,
+                                   int32_t dataSize, bool partialCompare, bool caseInsensitive);
+
+  // Binary search of list (which must be index indexIdx's list) for the key in
+  // buffers over the index's first fieldCount fields (0: all). Returns the last
+  // probed position, -1 on an empty list; resultState as kSearch*.
+  int32_t SearchIndexExact(TFieldBuffers& buffers, const TIndexList& list, bool partialCompare,
+                           int32_t fieldCount, int32_t& resultState, int32_t indexIdx);
+  // The first (firstMatch) or last matching position, else as SearchIndexExact.
+  int32_t SearchIndexBound(TFieldBuffers& buffers, const TIndexList& list, bool partialCompare,
+                           int32_t fieldCount, int32_t& resultState, bool firstMatch,
+                           int32_t indexIdx);
+  // Where a record with the values in buffers goes in index indexIdx's list:
+  // after every equal key the search lands on.
+  int32_t GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx);
+
+  // "无效的唯一字段值“%s”" when a primary or unique index already holds the key.
+  void CheckUniqueOnAppend(TFieldBuffers& buffers);
+  void CheckUniqueOnModify(TFieldBuffers& buffers, int32_t physPos);
+
+  void AppendRecordData(TFieldBuffers& buffers, bool flushNow, const TOnAppend& onAppend = {});
+  void ModifyRecordData(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove = {},
+                        bool flushNow = false);
+  void DeleteRecordData(int32_t physPos, bool flushNow = false);
+
+  // Reads the record at pos of list into buffers' active items; blob items'
+  // streams are only told where their blob lies.
+  void ReadRecordData(TFieldBuffers& buffers, const TIndexList& list, int32_t pos);
+  // The decoded value of one field of record number recIndex into dest.
+  void ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx);
+
+  int32_t PosToPhysical(const TIndexList& list, int32_t pos) const;
+  int32_t IndexPosToPhysical(int32_t indexIdx, int32_t pos) const;
+  // Same record in index toIndexIdx's list (-1: the physical list); -1 if absent.
+  int32_t ConvertPos(int32_t fromIndexIdx, int32_t pos, int32_t toIndexIdx) const;
+  int32_t ConvertPosToList(const TIndexList& list, int32_t pos, const TIndexList& target) const;
+
+  bool FieldIsEncrypted(int32_t fieldIdx);
+  bool FieldIsCompressed(int32_t fieldIdx);
+
+  // Fetches a record's blob for a lazy blob stream (no file lock).
+  void FetchBlob(TMemoryStream& dest, int32_t blobPos, bool encrypted, bool compressed) override;
+
+  // Attempts of the verify-after-write loop before a blob write is given up.
+  static constexpr int kVerifyAttempts = 4;
+
+ private:
+  void Load();
+  format::TTableHeader ReadHeader();
+  void LoadLists();
+  void ClearState();
+  // Under the lock: brings the in-memory state up to date when the file's table
+  // header shows changes by another writer (or an earlier write failed).
+  void Refresh();
+  void ComputeLayout();
+  int32_t SlotSize(int32_t fieldIdx) const;
+  // Reads and decodes one field's slot of the record whose fixed part is at
+  // dataOffset into out (SlotSize bytes).
+  void ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<uint8_t>& out);
+  int32_t CompareKey(TFieldBuffers& buffers, const TRecordRef& ref, const TTinyIndexDef& index,
+                     bool partialCompare, int32_t fieldCount);
+  int32_t FindPhysical(int32_t recIndex) const;
+  int32_t FindInList(const TIndexList& list, int32_t recIndex) const;
+  std::string KeyText(TFieldBuffers& buffers, const TTinyIndexDef& index) const;
+  void CheckUnique(TFieldBuffers& buffers, int32_t ownRecIndex);
+
+  // Copies a blob item's content into plain and its stored form into encoded.
+  void EncodeBlob(TFieldBufferItem& item, int32_t fieldIdx, TMemoryStream& plain,
+                  TMemoryStream& encoded);
+  // Writes a blob's stored bytes at offset (read back and checked when the file
+  // asks for it), then its filler.
+  void WriteBlob(TMemoryStream& plain, TMemoryStream& encoded, int64_t offset, int32_t fieldIdx);
+  void WriteHeaderFields(bool withAutoInc);
+  void WriteWholeHeader();
+  int64_t IndexEntryPos(int32_t indexIdx, int32_t recIndex) const;
+  format::TIndexTabItem ReadIndexEntry(int32_t indexIdx, int32_t recIndex);
+  void WriteIndexEntry(int32_t indexIdx, const format::TIndexTabItem& item);
+  void AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& onAppend);
+  void ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove);
+  void CheckFileRoom(int64_t bytes);
+
+  std::unique_ptr<TTableFile> ownedFile_;
+  TTableFile& file_;
+  std::string tableName_;
+  int32_t tableIdx_ = -1;
+  int32_t refCount_ = 0;
+  bool stale_ = false;
+  TTinyFieldDefs fieldDefs_;
+  TTinyIndexDefs indexDefs_;
+  format::TTableHeader header_;
+  format::TRecordTabItems recTabItems_;
+  TIntegerAry recTabBlockOffsets_;
+  std::vector<TIntegerAry> idxTabBlockOffsets_;
+  std::vector<TIndexList> indexLists_;
+  TIntegerAry fieldOffsets_;
+  int32_t recSize_ = 0;
+  int32_t autoIncFieldIdx_ = -1;
+  std::vector<uint8_t> slot_;
+};
+
+}  // namespace engine
