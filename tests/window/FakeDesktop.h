@@ -1,6 +1,8 @@
 // A desktop that records what the window asks of it, for tests.
 #pragma once
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,9 @@ struct SentRecord {
   std::string Url;
   std::int32_t CategoryId;
   bool operator==(const SentRecord&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const SentRecord& r) {
+    return out << "{" << r.Url << ", " << r.CategoryId << "}";
+  }
 };
 
 class FakeCompanion : public ICompanionPort {

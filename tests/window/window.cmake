@@ -8,4 +8,7 @@ find_package(LibLZMA QUIET)
 if(LibLZMA_FOUND)
   target_link_libraries(window_logic_tests PRIVATE LibLZMA::LibLZMA)
 endif()
-target_include_directories(window_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+
+moviro_test(window_form_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnitShowAllSwfTest.cpp
+  DEPS moviro_window Qt6::Test)
