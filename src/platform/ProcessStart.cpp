@@ -61,9 +61,10 @@ bool Locate(const std::string& candidate, const std::string& searchPath,
   while (start <= searchPath.size()) {
     size_t end = searchPath.find(':', start);
     if (end == std::string::npos) end = searchPath.size();
-    std::string dir = searchPath.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string path = dir + "/" + candidate;
+    // An empty entry means the current folder.
+    std::string path = end > start ? searchPath.substr(start, end - start) : std::string(".");
+    path += '/';
+    path += candidate;
     if (fileExists(path)) {
       found = path;
       return true;
