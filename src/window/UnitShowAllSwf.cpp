@@ -21,6 +21,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "companion/CompanionLink.h"
 #include "platform/WindowMessages.h"
 #include "window/CjkFont.h"
 #include "window/FlashPlayer.h"
@@ -277,7 +278,7 @@ void TFormShowAllSwf::FormDestroy() {
 
 void TFormShowAllSwf::OpenRefreshEndpoint() {
   if (services_.Messages == nullptr) return;
-  logic_.SetRefreshMessage(services_.Messages->RegisterWindowMessageA(kRefreshMessageName));
+  logic_.SetRefreshMessage(companion::RegisterRefreshMessage(*services_.Messages));
   endpoint_ = services_.Messages->OpenWindow(
       kFormWindowClass, [this](const platform::WindowMessage& message) {
         // The normal handling of these messages is nothing; then the refresh rule.

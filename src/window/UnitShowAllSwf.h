@@ -44,7 +44,6 @@ struct TFormShowAllSwfServices {
 
 // The window class its endpoint is opened under, so that any sender can post "ref1" to it.
 inline constexpr const char* kFormWindowClass = "TFormShowAllSwf";
-inline constexpr const char* kRefreshMessageName = "ref1";
 
 class TFormShowAllSwf : public QDialog, private IFlashListView {
   Q_OBJECT

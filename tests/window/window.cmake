@@ -12,3 +12,12 @@ endif()
 moviro_test(window_form_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnitShowAllSwfTest.cpp
   DEPS moviro_window Qt6::Test)
+
+# A second process: a recording companion and a poster of registered messages.
+add_executable(window_test_peer ${CMAKE_CURRENT_LIST_DIR}/WindowTestPeer.cpp)
+target_link_libraries(window_test_peer PRIVATE moviro_options moviro_companion moviro_platform)
+moviro_test(window_crossprocess_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CrossProcessTest.cpp
+  DEPS moviro_window moviro_companion moviro_platform Qt6::Test)
+add_dependencies(window_crossprocess_tests window_test_peer)
+target_compile_definitions(window_crossprocess_tests PRIVATE WINDOW_TEST_PEER="$<TARGET_FILE:window_test_peer>")
