@@ -40,7 +40,7 @@ void MakeDirectories(const std::string& dir) {
 std::string ReadWholeFile(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
-    if (errno == ENOENT) return "";
+    if (errno == ENOENT || errno == ENOTDIR) return "";  // no file can be there yet
     IoError("Cannot open registry file", path);
   }
   std::string text;

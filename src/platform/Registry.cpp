@@ -8,12 +8,14 @@
 namespace platform {
 
 bool Registry::OpenKey(RootKey root, std::string_view path, bool create) {
-  bool exists = false;
-  Read([&](const RegistryTree& tree) { exists = tree.KeyExists(root, path); });
-  if (exists || !create) return exists;
   try {
+    bool exists = false;
+    Read([&](const RegistryTree& tree) { exists = tree.KeyExists(root, path); });
+    if (exists || !create) return exists;
     Update([&](RegistryTree& tree) { tree.CreateKey(root, path); });
   } catch (const ERegistryException& e) {
+    // A store that cannot be reached means the key cannot be opened; one that
+    // is damaged must be seen by the user.
     if (e.Kind() == RegistryErrorKind::BadFile) throw;
     return false;
   }
