@@ -6,3 +6,11 @@ moviro_test(kit_hash_tests
     ${CMAKE_CURRENT_LIST_DIR}/Hash_SHATest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Hash_CheckSumTest.cpp
   DEPS moviro_kit)
+moviro_test(kit_cipher_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/EncryptBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Enc_BlowfishTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Enc_TwofishTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Enc_GostTest.cpp
+  DEPS moviro_kit)
+
