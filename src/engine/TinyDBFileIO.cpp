@@ -353,6 +353,9 @@ void TTinyDBFileIO::ReadRecordTab(const format::TTableHeader& header,
           format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize);
     done += count;
     position = format::DecodeInt32(block.data());
+    // A chain that ends before the record total is damaged: refuse it rather
+    // than read the head of the file as entries.
+    if (done < n && position <= 0) throw EStreamError("Stream read error");
   }
   items = std::move(out);
   blockOffsets = std::move(offsets);
@@ -377,6 +380,9 @@ void TTinyDBFileIO::ReadIndexTab(const format::TTableHeader& header, int32_t ind
           format::DecodeIndexTabItem(block.data() + 4 + k * format::kIndexTabEntrySize);
     done += count;
     position = format::DecodeInt32(block.data());
+    // A chain that ends before the record total is damaged: refuse it rather
+    // than read the head of the file as entries.
+    if (done < n && position <= 0) throw EStreamError("Stream read error");
   }
   items = std::move(out);
   blockOffsets = std::move(offsets);

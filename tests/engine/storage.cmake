@@ -1,0 +1,13 @@
+moviro_test(engine_storage_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/StreamTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyDBFormatTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DataProcessTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Compress_ZlibTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyDBFileIOTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyDBCreateTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EngineOpenCorpusTest.cpp
+    ${PROJECT_SOURCE_DIR}/fuzz/engine-open/EngineOpenFuzz.cpp
+  DEPS moviro_engine)
+target_compile_definitions(engine_storage_tests PRIVATE
+  MOVIRO_ENGINE_OPEN_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/engine-open/corpus")
