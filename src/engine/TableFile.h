@@ -77,7 +77,14 @@ class TDBFileTableFile : public TTableFile {
 class TFileLockGuard {
  public:
   explicit TFileLockGuard(TTableFile& file) : file_(file) { file_.Lock(); }
-  ~TFileLockGuard() { file_.Unlock(); }
+  ~TFileLockGuard() {
+    try {
+      file_.Unlock();
+    } catch (...) {
+      // The lock ends with the handle at the latest; the operation's own
+      // outcome is what the caller needs to see.
+    }
+  }
   TFileLockGuard(const TFileLockGuard&) = delete;
   TFileLockGuard& operator=(const TFileLockGuard&) = delete;
 

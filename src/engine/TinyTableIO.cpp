@@ -30,6 +30,12 @@ int32_t Sign(const T& key, const T& stored) {
 
 TTinyTableIO::TTinyTableIO(TTableFile& file) : file_(file), fieldDefs_(this), indexDefs_(this) {}
 
+TTinyTableIO::TTinyTableIO(TTinyDBFileIO& fileIO)
+    : ownedFile_(std::make_unique<TDBFileTableFile>(fileIO)),
+      file_(*ownedFile_),
+      fieldDefs_(this),
+      indexDefs_(this) {}
+
 void TTinyTableIO::Open() {
   if (refCount_ == 0) {
     TFileLockGuard lock(file_);

@@ -1,0 +1,135 @@
+// Helpers for the table layer's tests: a database file in a private temporary
+// folder, and a record image with one value buffer per field.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BlobStreams.h"
+#include "engine/FieldBuffers.h"
+#include "engine/TinyDBFileIO.h"
+#include "engine/TinyTableIO.h"
+
+namespace table_test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "moviro-table-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Lock settings for tests: wait for ever, retrying every millisecond.
+struct FastLockLink : engine::TTinyDatabaseLink {
+  int32_t LockRetryCount() const override { return 0; }
+  int32_t LockWaitTime() const override { return 1; }
+};
+
+struct DbOptions {
+  bool encrypt = false;
+  bool compress = false;
+  bool verify = false;
+};
+
+inline constexpr char kPassword[] = "wkp";
+
+// Creates the database file at path.
+inline void CreateDb(const std::string& path, DbOptions options) {
+  engine::TTinyDBFileIO io(nullptr);
+  if (!io.CreateDatabase(path, options.compress, 0, "ZLIB", options.encrypt, "Blowfish", kPassword,
+                         options.verify))
+    std::abort();
+}
+
+// An open database file object.
+inline std::unique_ptr<engine::TTinyDBFileIO> OpenDb(
+    const std::string& path, engine::TTinyDatabaseLink* link,
+    platform::FileSystem& fs = platform::PosixFileSystem()) {
+  auto io = std::make_unique<engine::TTinyDBFileIO>(link, fs);
+  io->Open(path, engine::mtDisk, false, false);
+  if (!io->CheckPassword(kPassword)) std::abort();
+  return io;
+}
+
+// One record's values, laid out as the table's field buffers expect them.
+class RecordImage {
+ public:
+  explicit RecordImage(engine::TTinyTableIO& table) {
+    const int32_t n = table.FieldDefs().Count();
+    slots_.resize(static_cast<size_t>(n));
+    blobs_.resize(static_cast<size_t>(n));
+    for (int32_t f = 0; f < n; ++f) {
+      const engine::TTinyFieldDef& def = table.FieldDefs().Items(f);
+      if (engine::IsBlobType(def.FieldType)) {
+        blobs_[f] = std::make_unique<engine::TOptimBlobStream>(&table);
+        buffers_.AddBlob(blobs_[f].get(), def.FieldType);
+      } else {
+        const int32_t size = engine::format::FieldSlotSize(def.FieldType, def.FieldSize);
+        slots_[f].assign(static_cast<size_t>(size), 0);
+        buffers_.Add(slots_[f].data(), def.FieldType, size);
+      }
+    }
+  }
+
+  engine::TFieldBuffers& Buffers() { return buffers_; }
+
+  template <typename T>
+  RecordImage& Set(int32_t f, T value) {
+    std::memcpy(slots_[f].data(), &value, sizeof value);
+    return *this;
+  }
+  RecordImage& SetText(int32_t f, const std::string& text) {
+    std::fill(slots_[f].begin(), slots_[f].end(), 0);
+    std::memcpy(slots_[f].data(), text.data(), std::min(text.size(), slots_[f].size()));
+    return *this;
+  }
+  RecordImage& SetBlob(int32_t f, const std::string& bytes) {
+    blobs_[f]->Clear();
+    blobs_[f]->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return *this;
+  }
+  template <typename T>
+  T Get(int32_t f) const {
+    T value;
+    std::memcpy(&value, slots_[f].data(), sizeof value);
+    return value;
+  }
+  std::string Text(int32_t f) const {
+    const char* p = reinterpret_cast<const char*>(slots_[f].data());
+    return std::string(p, strnlen(p, slots_[f].size()));
+  }
+  std::string Blob(int32_t f) {
+    engine::TOptimBlobStream& s = *blobs_[f];
+    std::string out(static_cast<size_t>(s.Size()), '\0');
+    s.SetPosition(0);
+    s.Read(out.data(), static_cast<int64_t>(out.size()));
+    return out;
+  }
+  engine::TOptimBlobStream& BlobStream(int32_t f) { return *blobs_[f]; }
+  std::vector<uint8_t>& Slot(int32_t f) { return slots_[f]; }
+
+ private:
+  std::vector<std::vector<uint8_t>> slots_;
+  std::vector<std::unique_ptr<engine::TOptimBlobStream>> blobs_;
+  engine::TFieldBuffers buffers_;
+};
+
+}  // namespace table_test
