@@ -99,9 +99,12 @@ QStringList TFlashPlayer::PreviewLines() const {
       break;
   }
   const TSwfHeader& h = reader_->Header();
-  return {QString::fromStdString(KindText(h.Kind)) + QStringLiteral(", version %1").arg(h.Version),
-          QStringLiteral("%1 x %2 px").arg(h.StageWidth).arg(h.StageHeight),
-          QStringLiteral("%1 fps, %2 frames").arg(h.FrameRate, 0, 'g', 4).arg(h.FrameCount)};
+  return {
+      QString::fromStdString(KindText(h.Kind)) + QStringLiteral(", version %1").arg(h.Version),
+      QStringLiteral("%1 x %2 px").arg(h.StageWidth).arg(h.StageHeight),
+      (h.FrameCount == 1 ? QStringLiteral("%1 fps, %2 frame") : QStringLiteral("%1 fps, %2 frames"))
+          .arg(h.FrameRate, 0, 'g', 4)
+          .arg(h.FrameCount)};
 }
 
 void TFlashPlayer::paintEvent(QPaintEvent*) {

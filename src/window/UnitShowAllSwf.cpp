@@ -461,33 +461,4 @@ void TFormShowAllSwf::CloseWindow() {
   close();
 }
 
-void TickItems(TFormShowAllSwf& form, const std::string& spec) {
-  FlashItems& items = form.Logic().Items();
-  auto tick = [&items](int index) {
-    auto* box = dynamic_cast<QCheckBox*>(items.Items(index).CheckBox);
-    if (box != nullptr) box->setChecked(true);
-  };
-  if (spec == "all") {
-    for (std::size_t k = 0; k < items.Count(); ++k) tick(static_cast<int>(k));
-    return;
-  }
-  std::size_t start = 0;
-  while (start <= spec.size()) {
-    const std::size_t comma = std::min(spec.find(',', start), spec.size());
-    const std::string part = spec.substr(start, comma - start);
-    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
-        part.size() > 6)
-      throw std::invalid_argument("bad item list: " + spec);
-    const int number = std::stoi(part);
-    if (number < 1 || static_cast<std::size_t>(number) > items.Count())
-      throw std::invalid_argument("no item " + part);
-    tick(number - 1);
-    start = comma + 1;
-  }
-}
-
-bool SaveScreenshot(QWidget& widget, const std::string& path) {
-  return widget.grab().save(QString::fromStdString(path), "PNG");
-}
-
 }  // namespace window

@@ -141,10 +141,4 @@ class TFormShowAllSwf : public QDialog, private IFlashListView {
   bool hooked_ = false;
 };
 
-// Ticks items by a script: "all", or 1-based item numbers separated by commas
-// ("1,3"). Raises std::invalid_argument for anything else or a number out of range.
-void TickItems(TFormShowAllSwf& form, const std::string& spec);
-// The window as it would appear on screen, saved as PNG; false when it cannot be written.
-bool SaveScreenshot(QWidget& widget, const std::string& path);
-
 }  // namespace window

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@
 #include "window/FakeDesktop.h"
 #include "window/FlashPlayer.h"
 #include "window/QtTestApp.h"
+#include "window/WindowScript.h"
 
 namespace window {
 namespace {
@@ -125,14 +127,24 @@ TEST_F(FormTest, FixedTreeNodesWithDataAndDownloadedSelected) {
 }
 
 TEST_F(FormTest, WindowFontHasGlyphsForEveryChineseText) {
-  // Without a CJK font the family falls back to one whose glyphs are boxes.
-  const QFont font = WindowFont();
-  const QFontMetrics metrics(font);
-  const QString texts =
-      QStringLiteral("保存此页面中的 Flashes 关闭 未发现 个 复制 用默认浏览器打开 添加新类别 删除");
+  // The family "宋体" resolves to must draw the texts itself; without a CJK
+  // font it falls back to one whose glyphs for them are boxes.
+  auto form = Open(0);
+  const QFont font = form->lblStatus->font();
+  const QRawFont raw = QRawFont::fromFont(font);
+  ASSERT_TRUE(raw.isValid());
+  const QString texts = QStringLiteral(
+      "保存此页面中的 Flashes 关闭 未发现个 复制用默认浏览器打开 添加新类别删除 确定");
   for (const char32_t c : texts.toUcs4())
-    EXPECT_TRUE(metrics.inFontUcs4(c)) << "no glyph for U+" << std::hex << static_cast<unsigned>(c)
-                                       << " in " << QFontInfo(font).family().toStdString();
+    EXPECT_TRUE(raw.supportsCharacter(c))
+        << "no glyph for U+" << std::hex << static_cast<unsigned>(c) << " in "
+        << QFontInfo(font).family().toStdString();
+}
+
+TEST_F(FormTest, MessageBoxButtonsSpeakChinese) {
+  auto form = Open(0);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("确定"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
 }
 
 struct GridCase {
@@ -296,7 +308,7 @@ TEST_F(FormTest, PlayerShowsMovieHeaderOrNoPreview) {
   }
   EXPECT_EQ(form->PlayerOf(0)->Preview(), TFlashPlayer::TPreview::pvReady);
   EXPECT_EQ(form->PlayerOf(0)->PreviewLines(),
-            (QStringList{"FWS, version 10", "550 x 400 px", "24 fps, 1 frames"}));
+            (QStringList{"FWS, version 10", "550 x 400 px", "24 fps, 1 frame"}));
   for (int k : {1, 2}) {
     EXPECT_EQ(form->PlayerOf(k)->PreviewLines(), QStringList{"no preview"}) << k;
   }

@@ -10,7 +10,7 @@ if(LibLZMA_FOUND)
 endif()
 
 moviro_test(window_form_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnitShowAllSwfTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnitShowAllSwfTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowScriptTest.cpp
   DEPS moviro_window Qt6::Test)
 
 # A second process: a recording companion and a poster of registered messages.
