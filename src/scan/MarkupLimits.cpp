@@ -1,0 +1,254 @@
+// A one-pass tag scanner that follows the HTML tokenizer far enough to tell tags, comments,
+// raw text and attributes apart, and keeps an approximate stack of open elements.
+#include "scan/MarkupLimits.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace scan {
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+bool IsAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Elements that never hold other elements.
+bool IsVoid(std::string_view n) {
+  return OneOf(n, {"area",   "base",     "br",      "col",   "embed",  "hr",      "img",
+                   "input",  "link",     "meta",    "param", "source", "track",   "wbr",
+                   "keygen", "basefont", "bgsound", "frame", "image",  "menuitem"});
+}
+
+// Elements whose end tag is optional and that the parser closes by itself; counting them
+// as nesting would make long flat pages look deep.
+bool IsSelfClosing(std::string_view n) {
+  return OneOf(n, {"p",   "li", "dt",       "dd",      "option", "optgroup", "tr",
+                   "td",  "th", "thead",    "tbody",   "tfoot",  "rb",       "rt",
+                   "rtc", "rp", "colgroup", "caption", "html",   "head",     "body"});
+}
+
+// Elements whose content is text up to their own end tag.
+bool IsRawText(std::string_view n) {
+  return OneOf(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
+}
+
+struct Open {
+  std::string name;
+  bool dropped;
+};
+
+class Scanner {
+ public:
+  Scanner(std::string_view html, const TMarkupLimits& limits) : s_(html), limits_(limits) {}
+
+  // Returns the byte ranges to remove, in order.
+  std::vector<std::pair<size_t, size_t>> Run() {
+    size_t i = 0;
+    const size_t n = s_.size();
+    while (i < n) {
+      const void* lt = std::memchr(s_.data() + i, '<', n - i);
+      if (lt == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(lt) - s_.data());
+      if (i + 1 >= n) break;
+      const char c = s_[i + 1];
+      if (c == '!') {
+        if (s_.compare(i, 4, "<!--") == 0) {
+          i = SkipComment(i + 4);
+        } else {
+          i = SkipPast(i + 2, '>');
+        }
+      } else if (c == '?') {
+        i = SkipPast(i + 2, '>');
+      } else if (c == '/') {
+        if (i + 2 < n && IsAlpha(s_[i + 2])) {
+          i = EndTag(i);
+        } else {
+          i = SkipPast(i + 2, '>');
+        }
+      } else if (IsAlpha(c)) {
+        i = StartTag(i);
+      } else {
+        ++i;
+      }
+    }
+    return std::move(cuts_);
+  }
+
+ private:
+  size_t SkipPast(size_t from, char ch) const {
+    const size_t p = s_.find(ch, from);
+    return p == std::string_view::npos ? s_.size() : p + 1;
+  }
+
+  size_t SkipComment(size_t from) const {
+    // "<!-->" and "<!--->" are complete (empty) comments.
+    if (s_.compare(from, 1, ">") == 0) return from + 1;
+    if (s_.compare(from, 2, "->") == 0) return from + 2;
+    const size_t p = s_.find("-->", from);
+    return p == std::string_view::npos ? s_.size() : p + 3;
+  }
+
+  // Reads a tag name at i (lower-cased); returns the position after it.
+  size_t TagName(size_t i, std::string& name) const {
+    name.clear();
+    while (i < s_.size() && !IsSpace(s_[i]) && s_[i] != '/' && s_[i] != '>') {
+      name.push_back(Lower(s_[i]));
+      ++i;
+    }
+    return i;
+  }
+
+  // Reads the attributes from i to the end of the tag. Calls onAttribute(begin, end) for
+  // each one; returns the position after ">" (or the end of text) and whether the tag ended
+  // with "/>".
+  template <typename F>
+  size_t Attributes(size_t i, bool& selfClosing, F&& onAttribute) const {
+    const size_t n = s_.size();
+    selfClosing = false;
+    while (i < n) {
+      while (i < n && (IsSpace(s_[i]) || s_[i] == '/')) {
+        selfClosing = s_[i] == '/';
+        ++i;
+      }
+      if (i >= n) break;
+      if (s_[i] == '>') return i + 1;
+      selfClosing = false;
+      const size_t begin = i;
+      ++i;  // the first character belongs to the name even when it is "="
+      while (i < n && !IsSpace(s_[i]) && s_[i] != '/' && s_[i] != '>' && s_[i] != '=') ++i;
+      size_t j = i;
+      while (j < n && IsSpace(s_[j])) ++j;
+      if (j < n && s_[j] == '=') {
+        ++j;
+        while (j < n && IsSpace(s_[j])) ++j;
+        if (j < n && (s_[j] == '"' || s_[j] == '\'')) {
+          const size_t close = s_.find(s_[j], j + 1);
+          i = close == std::string_view::npos ? n : close + 1;
+        } else {
+          while (j < n && !IsSpace(s_[j]) && s_[j] != '>') ++j;
+          i = j;
+        }
+      }
+      onAttribute(begin, i);
+    }
+    return n;
+  }
+
+  size_t StartTag(size_t begin) {
+    size_t i = TagName(begin + 1, name_);
+    size_t count = 0;
+    bool selfClosing = false;
+    i = Attributes(i, selfClosing, [&](size_t b, size_t e) {
+      if (++count > limits_.maxAttributes) Cut(b, e);
+    });
+    if (i >= s_.size() && (s_.empty() || s_.back() != '>')) return i;  // unfinished tag
+    if (IsRawText(name_)) return SkipRawText(i);
+    if (name_ == "plaintext") return s_.size();
+    if (IsVoid(name_) || IsSelfClosing(name_)) return i;
+    if (selfClosing && foreign_ > 0) return i;
+
+    const bool isObject = name_ == "object";
+    // Objects are bounded by how deeply objects nest, everything else by the total depth.
+    const bool drop = isObject ? openObjects_ >= limits_.maxDepth : kept_ >= limits_.maxDepth;
+    if (drop) {
+      Cut(begin, i);
+    } else {
+      ++kept_;
+      if (isObject) ++openObjects_;
+      if (name_ == "svg" || name_ == "math") ++foreign_;
+    }
+    ++counts_[name_];
+    stack_.push_back({name_, drop});
+    return i;
+  }
+
+  size_t EndTag(size_t begin) {
+    size_t i = TagName(begin + 2, name_);
+    bool selfClosing = false;
+    i = Attributes(i, selfClosing, [](size_t, size_t) {});
+    if (IsVoid(name_) || IsSelfClosing(name_)) return i;
+    auto it = counts_.find(name_);
+    if (it == counts_.end() || it->second == 0) return i;  // stray end tag
+    while (!stack_.empty()) {
+      Open top = std::move(stack_.back());
+      stack_.pop_back();
+      --counts_[top.name];
+      if (!top.dropped) {
+        --kept_;
+        if (top.name == "object") --openObjects_;
+        if (top.name == "svg" || top.name == "math") --foreign_;
+      }
+      if (top.name == name_) {
+        if (top.dropped) Cut(begin, i);
+        break;
+      }
+    }
+    return i;
+  }
+
+  // Skips the text of a raw-text element up to its end tag ("</name" then a blank, "/" or ">").
+  size_t SkipRawText(size_t i) const {
+    const size_t n = s_.size();
+    while (i < n) {
+      const size_t p = s_.find("</", i);
+      if (p == std::string_view::npos) return n;
+      size_t k = p + 2, m = 0;
+      while (m < name_.size() && k < n && Lower(s_[k]) == name_[m]) ++k, ++m;
+      if (m == name_.size() && (k >= n || IsSpace(s_[k]) || s_[k] == '/' || s_[k] == '>')) {
+        return p;  // the end tag itself is read by the main loop
+      }
+      i = p + 2;
+    }
+    return n;
+  }
+
+  void Cut(size_t b, size_t e) {
+    if (!cuts_.empty() && cuts_.back().second == b) {
+      cuts_.back().second = e;
+    } else {
+      cuts_.emplace_back(b, e);
+    }
+  }
+
+  std::string_view s_;
+  const TMarkupLimits& limits_;
+  std::string name_;
+  std::vector<Open> stack_;
+  std::unordered_map<std::string, size_t> counts_;
+  size_t kept_ = 0;
+  size_t openObjects_ = 0;
+  size_t foreign_ = 0;
+  std::vector<std::pair<size_t, size_t>> cuts_;
+};
+
+}  // namespace
+
+bool LimitMarkup(std::string_view html, const TMarkupLimits& limits, std::string& out) {
+  const std::vector<std::pair<size_t, size_t>> cuts = Scanner(html, limits).Run();
+  if (cuts.empty()) return false;
+  out.clear();
+  out.reserve(html.size());
+  size_t at = 0;
+  for (const auto& [b, e] : cuts) {
+    out.append(html.substr(at, b - at));
+    at = e;
+  }
+  out.append(html.substr(at));
+  return true;
+}
+
+}  // namespace scan
