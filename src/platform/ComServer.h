@@ -42,6 +42,8 @@ class InprocServer {
   HRESULT RegisterServer();
   HRESULT UnregisterServer();
   const std::string& Path() const { return module_->Path(); }
+  // Another export of the module, or null.
+  void* Symbol(const std::string& name) { return module_->Symbol(name); }
 
  private:
   explicit InprocServer(std::unique_ptr<LoadedModule> module);

@@ -36,6 +36,8 @@ EventNotifierPopup::EventNotifierPopup(const QString& title, const QString& text
                            Qt::WindowDoesNotAcceptFocus),
       title_(new QLabel(title, this)),
       text_(new QLabel(text, this)) {
+  setWindowTitle(title);
+  setAccessibleDescription(text);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::NoFocus);

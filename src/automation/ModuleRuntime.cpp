@@ -1,0 +1,135 @@
+// Start-up and shutdown of the module, and the real services behind the ListFlash methods.
+#include "automation/ModuleRuntime.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <cstdlib>
+#include <vector>
+
+#include "automation/ComDocumentSource.h"
+#include "companion/CompanionLink.h"
+#include "scan/ScanDocument.h"
+#include "store/EventLogger.h"
+#include "window/CompanionLinkPort.h"
+#include "window/EventNotifier.h"
+#include "window/QtDesktop.h"
+#include "window/UnitShowAllSwf.h"
+#include "window/WindowScript.h"
+
+namespace automation {
+
+namespace {
+
+// Runs the window for a script instead of a person; it never waits for a user.
+void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script) {
+  if (script.OnShown) {
+    const std::string status = form.lblStatus->text().toStdString();
+    const window::FlashItems& items = form.Logic().Items();
+    std::vector<const char*> pointers;
+    for (std::size_t k = 0; k < items.Count(); ++k)
+      pointers.push_back(items.Items(static_cast<int>(k)).Url.c_str());
+    script.OnShown(script.Context, status.c_str(), pointers.data(),
+                   static_cast<int>(pointers.size()));
+  }
+  window::TWindowScript run;
+  run.Tick = script.Tick;
+  run.Save = script.Save;
+  run.Screenshot = script.Screenshot;
+  if (run.Unattended()) {
+    window::RunWindowScript(form, run);
+    return;
+  }
+  if (!run.Tick.empty()) window::TickItems(form, run.Tick);
+  form.show();
+  QCoreApplication::processEvents();
+  form.close();
+}
+
+class FormWindow : public FlashListWindow {
+ public:
+  explicit FormWindow(const std::optional<WindowScriptSettings>& script) : script_(script) {
+    window::TFormShowAllSwfServices services;
+    services.Desktop = &desktop_;
+    services.Companion = &companion_;
+    services.Messages = &platform::DefaultWindowMessages();
+    form_ = std::make_unique<window::TFormShowAllSwf>(services);
+    desktop_.SetParent(form_.get());
+  }
+  void SetFlashsInWeb(const std::vector<std::string>& urls) override { form_->SetUrls(urls); }
+  void BuildFlashItems() override { form_->BuildFlashItems(); }
+  void ShowModal() override {
+    if (script_)
+      RunScript(*form_, *script_);
+    else
+      form_->ShowModal();
+  }
+
+ private:
+  std::optional<WindowScriptSettings> script_;
+  window::QtDesktop desktop_;
+  window::CompanionLinkPort companion_{platform::DefaultWindowMessages()};
+  std::unique_ptr<window::TFormShowAllSwf> form_;
+};
+
+}  // namespace
+
+class ModuleRuntime::Services : public ListFlashServices {
+ public:
+  Services()
+      : eventLogger_(
+            std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>())) {}
+
+  bool StartCompanionIfNeeded() override { return companion::StartCompanionIfNeeded(installPath_); }
+  void ScanDocument(platform::IDispatch* document, scan::TFlashUrls& urls) override {
+    scan::ScanDocument(ComDocumentSource(document), urls);
+  }
+  std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
+    return std::make_unique<FormWindow>(script_);
+  }
+  void LogEvent(const std::string& text) override { eventLogger_->LogEvent(text); }
+
+  std::optional<WindowScriptSettings> script_;
+
+ private:
+  std::string installPath_;
+  std::unique_ptr<store::TEventLogger> eventLogger_;
+};
+
+namespace {
+char applicationName[] = "moviromenu";
+char platformOption[] = "-platform";
+char offscreenName[] = "offscreen";
+char* applicationArgv[] = {applicationName, platformOption, offscreenName, nullptr};
+
+// Without a display and without a chosen platform the window runs offscreen.
+int ApplicationArgc() {
+  const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  return chosen || display ? 1 : 3;
+}
+int applicationArgc = 1;
+}  // namespace
+
+ModuleRuntime::ModuleRuntime() {
+  // A browser has its own application object; a host without one gets ours.
+  if (!QApplication::instance()) {
+    applicationArgc = ApplicationArgc();
+    application_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
+  }
+  window::InstallQtTranslations();
+  services_ = std::make_unique<Services>();
+  module_ = std::make_unique<ListFlashModule>(*services_);
+}
+
+ModuleRuntime::~ModuleRuntime() {
+  module_.reset();
+  services_.reset();
+  application_.reset();
+}
+
+void ModuleRuntime::SetWindowScript(std::optional<WindowScriptSettings> script) {
+  services_->script_ = std::move(script);
+}
+
+}  // namespace automation

@@ -1,0 +1,47 @@
+// The module's start-up and shutdown: the services the ListFlash methods use (page scan,
+// companion link, Flash list window, event logger), the module state and, when the host has
+// none, the application object of the window toolkit. Created by the loader entry on the
+// loading thread and destroyed, in reverse order, right before unloading.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "automation/ListFlash.h"
+#include "automation/WindowScript.h"
+
+class QApplication;
+
+namespace store {
+class TEventLogger;
+}
+
+namespace automation {
+
+// What the window phase of a call does when a script drives it; copied from the C form.
+struct WindowScriptSettings {
+  std::string Tick;
+  std::string Screenshot;
+  bool Save = false;
+  void (*OnShown)(void*, const char*, const char* const*, int) = nullptr;
+  void* Context = nullptr;
+};
+
+class ModuleRuntime {
+ public:
+  // Runs start-up; raises when a step fails (the module then fails to load).
+  ModuleRuntime();
+  ~ModuleRuntime();
+
+  ListFlashModule& Module() { return *module_; }
+  void SetWindowScript(std::optional<WindowScriptSettings> script);
+
+ private:
+  class Services;
+  std::unique_ptr<QApplication> application_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<ListFlashModule> module_;
+};
+
+}  // namespace automation

@@ -1,0 +1,21 @@
+// Driving the Flash list window without a user, for scripts and tests on machines without a
+// display: once the window is shown, report what it lists, tick movies, save a picture of it,
+// then press Save or Close. Plain C so that a host can hand it across the module boundary.
+#pragma once
+
+extern "C" {
+
+struct MoviroWindowScript {
+  const char* Tick;        // "all", 1-based numbers "1,3", or null: tick nothing
+  const char* Screenshot;  // PNG file to write, or null
+  int Save;                // non-zero: press Save (Close when nothing can be saved)
+  // Called once the window is shown with its status text and its movie URLs (UTF-8).
+  void (*OnShown)(void* context, const char* status, const char* const* urls, int count);
+  void* Context;
+};
+
+// Entry point name and type of the module's export that sets the script for the windows of
+// later calls (copied; null returns the window to the user).
+#define MOVIRO_SET_WINDOW_SCRIPT "MoviroSetWindowScript"
+typedef void (*MoviroSetWindowScriptFn)(const struct MoviroWindowScript* script);
+}

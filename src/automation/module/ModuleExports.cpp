@@ -1,0 +1,80 @@
+// The entry points of the module libmoviromenu.so: the four of an in-process automation
+// server, the loader entry for start-up and shutdown, and the window script for hosts that
+// drive the window without a user.
+#include <memory>
+#include <string>
+
+#include "automation/ListFlashServer.h"
+#include "automation/ModuleRuntime.h"
+#include "automation/WindowScript.h"
+#include "platform/ModuleLoader.h"
+
+namespace {
+std::unique_ptr<automation::ModuleRuntime> runtime;
+std::string startupFailure;
+}  // namespace
+
+#define MOVIRO_EXPORT extern "C" __attribute__((visibility("default")))
+
+MOVIRO_EXPORT const char* MoviroModuleAttach() {
+  try {
+    runtime = std::make_unique<automation::ModuleRuntime>();
+    return nullptr;
+  } catch (const std::exception& e) {
+    startupFailure = e.what();
+  } catch (...) {
+    startupFailure = "unknown error";
+  }
+  runtime.reset();
+  return startupFailure.c_str();
+}
+
+MOVIRO_EXPORT void MoviroModuleDetach() {
+  runtime.reset();
+}
+
+MOVIRO_EXPORT platform::HRESULT DllGetClassObject(const platform::GUID* clsid,
+                                                  const platform::GUID* iid, void** out) {
+  if (!clsid || !iid || !out) return platform::E_POINTER;
+  *out = nullptr;
+  if (!runtime) return platform::E_UNEXPECTED;
+  return automation::GetListFlashClassObject(runtime->Module(), *clsid, *iid, out);
+}
+
+MOVIRO_EXPORT platform::HRESULT DllCanUnloadNow() {
+  return automation::CanUnloadServer();
+}
+
+MOVIRO_EXPORT platform::HRESULT DllRegisterServer() {
+  try {
+    const std::string path = platform::ModulePathOf(reinterpret_cast<void*>(&DllRegisterServer));
+    automation::RegisterListFlashServer(platform::DefaultRegistry(), path);
+    return platform::S_OK;
+  } catch (...) {
+    return platform::SELFREG_E_CLASS;
+  }
+}
+
+MOVIRO_EXPORT platform::HRESULT DllUnregisterServer() {
+  try {
+    automation::UnregisterListFlashServer(platform::DefaultRegistry());
+    return platform::S_OK;
+  } catch (...) {
+    return platform::SELFREG_E_CLASS;
+  }
+}
+
+MOVIRO_EXPORT void MoviroSetWindowScript(const MoviroWindowScript* script) {
+  if (!runtime) return;
+  if (!script) {
+    runtime->SetWindowScript(std::nullopt);
+    return;
+  }
+  automation::WindowScriptSettings s;
+  s.Tick = script->Tick ? script->Tick : "";
+  s.Screenshot = script->Screenshot ? script->Screenshot : "";
+  s.Save = script->Save != 0;
+  s.OnShown = script->OnShown;
+  s.Context = script->Context;
+  runtime->SetWindowScript(std::move(s));
+}

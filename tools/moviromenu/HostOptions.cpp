@@ -1,0 +1,68 @@
+// Parsing the host's command line.
+#include "HostOptions.h"
+
+namespace host {
+
+const char* const kUsage =
+    "usage: moviromenu open PAGE [--url ADDRESS] [--method dealdoc|scan|scannew]\n"
+    "                  [--movie URL]... [--urls-as array|string|number|object]\n"
+    "                  [--tick all|N,...] [--save] [--screenshot FILE]\n"
+    "       moviromenu register [--module PATH]\n"
+    "       moviromenu unregister [--module PATH]\n";
+
+HostOptions ParseHostOptions(const std::vector<std::string>& args) {
+  HostOptions o;
+  if (args.empty()) throw EUsage("no command given");
+  o.Command = args[0];
+  if (o.Command != "open" && o.Command != "register" && o.Command != "unregister")
+    throw EUsage("unknown command: " + o.Command);
+  std::size_t i = 1;
+  if (o.Command == "open") {
+    if (args.size() < 2 || args[1].rfind("--", 0) == 0) throw EUsage("open needs a PAGE");
+    o.Page = args[1];
+    i = 2;
+  }
+  auto value = [&](const std::string& option) -> std::string {
+    if (i + 1 >= args.size()) throw EUsage(option + " needs a value");
+    return args[++i];
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--module") {
+      o.Module = value(a);
+    } else if (o.Command != "open") {
+      throw EUsage("unknown option for " + o.Command + ": " + a);
+    } else if (a == "--url") {
+      o.Url = value(a);
+    } else if (a == "--method") {
+      o.Method = value(a);
+      if (o.Method != "dealdoc" && o.Method != "scan" && o.Method != "scannew")
+        throw EUsage("unknown method: " + o.Method);
+    } else if (a == "--movie") {
+      o.Movies.push_back(value(a));
+    } else if (a == "--urls-as") {
+      const std::string kind = value(a);
+      if (kind == "array")
+        o.Urls = UrlsKind::kArray;
+      else if (kind == "string")
+        o.Urls = UrlsKind::kString;
+      else if (kind == "number")
+        o.Urls = UrlsKind::kNumber;
+      else if (kind == "object")
+        o.Urls = UrlsKind::kObject;
+      else
+        throw EUsage("unknown --urls-as kind: " + kind);
+    } else if (a == "--tick") {
+      o.Tick = value(a);
+    } else if (a == "--save") {
+      o.Save = true;
+    } else if (a == "--screenshot") {
+      o.Screenshot = value(a);
+    } else {
+      throw EUsage("unknown option: " + a);
+    }
+  }
+  return o;
+}
+
+}  // namespace host

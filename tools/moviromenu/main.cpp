@@ -1,0 +1,155 @@
+// moviromenu: plays the browser's part for the module. It registers or unregisters the module,
+// or loads a page, creates mycom.ListFlash the way a page script does (ProgID, registry, the
+// module's class object, IDispatch) and calls dealdoc, scan or scannew with the page's document.
+// Without a display the window runs offscreen and the host prints what it showed.
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "HostOptions.h"
+#include "automation/ComObjects.h"
+#include "automation/HtmlDocumentObject.h"
+#include "automation/WindowScript.h"
+#include "platform/ComErrorInfo.h"
+#include "platform/ComServer.h"
+#include "platform/FileSystem.h"
+#include "scan/PageFile.h"
+
+namespace {
+
+using platform::ComPtr;
+using platform::Variant;
+
+constexpr const char* kProgId = "mycom.ListFlash";
+
+std::string HresultText(platform::HRESULT hr) {
+  if (hr == platform::S_OK) return "S_OK";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+  return buf;
+}
+
+bool Headless() {
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  if (platformName && std::string(platformName) == "offscreen") return true;
+  return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+void PrintShown(void*, const char* status, const char* const* urls, int count) {
+  std::cout << "window: " << status << "\n";
+  for (int i = 0; i < count; ++i) std::cout << "  " << (i + 1) << ". " << urls[i] << "\n";
+  std::cout.flush();
+}
+
+// Notices the module left on screen (its own popups; a desktop service shows them itself).
+void PrintNotices() {
+  if (!QApplication::instance()) return;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && std::string(w->metaObject()->className()) == "window::EventNotifierPopup")
+      std::cout << "notice: " << w->windowTitle().toStdString() << ": "
+                << w->accessibleDescription().toStdString() << "\n";
+}
+
+int RunRegistration(const host::HostOptions& o) {
+  const std::string path = o.Module.empty() ? MOVIRO_MODULE_PATH : o.Module;
+  auto server = platform::InprocServer::Load(platform::SystemModuleLoader(), path);
+  const bool reg = o.Command == "register";
+  const platform::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
+  if (platform::Failed(hr)) {
+    std::cerr << "moviromenu: " << o.Command << " failed (" << HresultText(hr) << ")\n";
+    return 1;
+  }
+  std::cout << (reg ? "registered " : "unregistered ") << kProgId << ": " << server->Path() << "\n";
+  return 0;
+}
+
+int RunOpen(const host::HostOptions& o) {
+  auto page = scan::LoadHtmlFile(platform::PosixFileSystem(), o.Page,
+                                 o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
+  std::cout << "page: " << o.Page << " at " << page->Location() << "\n";
+
+  platform::Registry& registry = platform::DefaultRegistry();
+  const platform::GUID clsid = platform::ClsidFromProgId(registry, kProgId);
+  const std::string modulePath = platform::InprocServerPath(registry, clsid);
+  std::cout << "class " << kProgId << " " << platform::GuidToString(clsid) << " in " << modulePath
+            << "\n";
+
+  auto server = platform::InprocServer::Load(platform::SystemModuleLoader(), modulePath);
+  int exitCode = 0;
+  {
+    const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty();
+    if (scripted) {
+      auto setScript =
+          reinterpret_cast<MoviroSetWindowScriptFn>(server->Symbol(MOVIRO_SET_WINDOW_SCRIPT));
+      if (!setScript) throw std::runtime_error("the module cannot run its window for a script");
+      const MoviroWindowScript script{o.Tick.empty() ? nullptr : o.Tick.c_str(),
+                                      o.Screenshot.empty() ? nullptr : o.Screenshot.c_str(),
+                                      o.Save ? 1 : 0, &PrintShown, nullptr};
+      setScript(&script);
+    }
+    ComPtr<platform::IClassFactory> factory;
+    platform::CheckHresult(
+        server->GetClassObject(clsid, platform::IClassFactory::kIid, factory.PutVoid()),
+        "DllGetClassObject");
+    ComPtr<platform::IDispatch> object;
+    platform::CheckHresult(
+        factory->CreateInstance(nullptr, platform::IDispatch::kIid, object.PutVoid()),
+        "CreateInstance");
+
+    auto document = automation::CreateHtmlDocumentObject(page);
+    std::vector<Variant> args;
+    if (o.Method == "scannew") {
+      switch (o.Urls) {
+        case host::UrlsKind::kArray: {
+          platform::SafeArray movies;
+          for (const auto& m : o.Movies) movies.Elements.push_back(Variant::FromString(m));
+          args.emplace_back(std::move(movies));
+          break;
+        }
+        case host::UrlsKind::kString:
+          args.push_back(Variant::FromString(o.Movies.empty() ? "" : o.Movies.front()));
+          break;
+        case host::UrlsKind::kNumber:
+          args.emplace_back(std::int32_t{1});
+          break;
+        case host::UrlsKind::kObject:
+          args.emplace_back(automation::CreatePlainObject().Get());
+          break;
+      }
+    }
+    args.emplace_back(document.Get());
+
+    std::cout << "calling " << o.Method << "\n" << std::flush;
+    try {
+      platform::InvokeMethod(object.Get(), o.Method, args);
+      std::cout << "result: S_OK\n";
+    } catch (const platform::EComError& e) {
+      std::cout << "result: " << HresultText(e.Code()) << "\n";
+      std::cerr << "moviromenu: " << o.Method << " failed: " << e.what() << " ("
+                << HresultText(e.Code()) << ")\n";
+      exitCode = 1;
+    }
+    PrintNotices();
+  }
+  if (server->CanUnloadNow() != platform::S_OK) std::cerr << "moviromenu: module still in use\n";
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const host::HostOptions o =
+        host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    return o.Command == "open" ? RunOpen(o) : RunRegistration(o);
+  } catch (const host::EUsage& e) {
+    std::cerr << "moviromenu: " << e.what() << "\n" << host::kUsage;
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "moviromenu: " << e.what() << "\n";
+    return 1;
+  }
+}
