@@ -63,7 +63,7 @@ TEST(CharsetTest, DecodesFromTheDeclaredOrDetectedCharset) {
 }
 
 TEST(CharsetTest, ToleratesTruncatedAndOddInput) {
-  for (const std::string bytes :
+  for (const std::string& bytes :
        {std::string(), std::string("\xFF\xFE", 2), std::string("\xFF\xFE<\0p", 5),
         std::string("\xFE\xFF\xD8\x00", 4), std::string("<meta charset=gbk>\x81", 19),
         std::string("<meta charset='gbk"), std::string("<meta http-equiv=content-type content=")}) {
