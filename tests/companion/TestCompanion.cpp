@@ -1,0 +1,109 @@
+// A stand-in for the companion application, for tests: opens the main window
+// class, signals the start-up event when started with "-mini", and writes
+// what it receives, one line each, to "received.log" beside its program:
+//   start <pid> <arguments...>      ready
+//   add <category id> <url as hex> <all 108 bytes as hex>
+//   bad-record <byte count>         ref1 <wParam> <lParam>
+//   posted <class name> <1 or 0>    close        exit
+// A WM_COPYDATA whose dwData is kPostRefreshCommand asks it to post "ref1" to
+// the window class named by the data. MOVIRO_TEST_COMPANION_SILENT=1 keeps it
+// from signalling.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "companion/AddDownloadRecord.h"
+#include "companion/CompanionLink.h"
+#include "companion/TestCompanionCommands.h"
+
+namespace {
+
+std::string Hex(const uint8_t* bytes, size_t size) {
+  std::string out;
+  char item[3];
+  for (size_t i = 0; i < size; ++i) {
+    std::snprintf(item, sizeof item, "%02x", bytes[i]);
+    out += item;
+  }
+  return out.empty() ? "-" : out;
+}
+
+class Log {
+ public:
+  explicit Log(std::string path) : path_(std::move(path)) {}
+  // Each line is appended and closed at once, so a reader sees it whole.
+  void Line(const std::string& text) {
+    std::ofstream out(path_, std::ios::app | std::ios::binary);
+    out << text << '\n';
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace platform;
+  std::string self = argv[0];
+  std::string folder = self.substr(0, self.rfind('/') + 1);
+  Log log(folder + "received.log");
+  bool mini = false;
+  std::string start = "start " + std::to_string(::getpid());
+  for (int i = 1; i < argc; ++i) {
+    start += ' ';
+    start += argv[i];
+    if (std::string(argv[i]) == "-mini") mini = true;
+  }
+  log.Line(start);
+  try {
+    WindowMessages& windows = DefaultWindowMessages();
+    const UINT ref1 = windows.RegisterWindowMessageA(companion::kRefreshMessageName);
+    std::unique_ptr<WindowEndpoint> window;
+    window = windows.OpenWindow(
+        companion::kMainWindowClass, [&](const WindowMessage& message) -> LRESULT {
+          if (const COPYDATASTRUCT* copy = message.CopyData()) {
+            auto* bytes = static_cast<const uint8_t*>(copy->lpData);
+            if (copy->dwData == companion::kPostRefreshCommand) {
+              std::string target(reinterpret_cast<const char*>(bytes), copy->cbData);
+              bool posted = windows.PostMessageA(windows.FindWindowA(target), ref1, 0, 0);
+              log.Line("posted " + target + (posted ? " 1" : " 0"));
+              return 1;
+            }
+            auto record = companion::DecodeAddDownloadRecord({bytes, copy->cbData});
+            if (!record) {
+              log.Line("bad-record " + std::to_string(copy->cbData));
+              return 0;
+            }
+            log.Line("add " + std::to_string(record->CategoryId) + " " +
+                     Hex(reinterpret_cast<const uint8_t*>(record->Url.data()), record->UrlLength) +
+                     " " + Hex(bytes, copy->cbData));
+            return 1;
+          }
+          if (message.Msg == ref1) {
+            log.Line("ref1 " + std::to_string(message.wParam) + " " +
+                     std::to_string(message.lParam));
+          } else if (message.Msg == WM_CLOSE) {
+            log.Line("close");
+            window->Quit();
+          }
+          return 0;
+        });
+    std::unique_ptr<NamedEvent> creating;
+    const char* silent = std::getenv("MOVIRO_TEST_COMPANION_SILENT");
+    if (mini && !(silent && std::string(silent) == "1")) {
+      creating = DefaultNamedEvents().CreateEventA(companion::kCreatingEventName, true, false);
+      creating->SetEvent();
+    }
+    log.Line("ready");
+    window->Run();
+  } catch (const std::exception& e) {
+    log.Line(std::string("error ") + e.what());
+    return 1;
+  }
+  log.Line("exit");
+  return 0;
+}
