@@ -23,7 +23,9 @@ std::string ReadPageFile(platform::FileSystem& fs, const std::string& path) {
     bytes.resize(got);
     return bytes;
   } catch (const platform::EOSError& e) {
-    throw EScanError(path + ": " + e.what(), kE_FAIL);
+    const std::string message = e.what();
+    throw EScanError(message.find(path) != std::string::npos ? message : path + ": " + message,
+                     kE_FAIL);
   }
 }
 
@@ -60,7 +62,7 @@ std::shared_ptr<THtmlPage> LoadHtmlFile(platform::FileSystem& fs, const std::str
   try {
     return THtmlPage::FromBytes(bytes, std::move(location));
   } catch (const EScanError& e) {
-    throw EScanError(path + ": " + e.what(), e.HResult());
+    throw EScanError(path + ": " + e.what(), e.HResult());  // decoding failed
   }
 }
 
