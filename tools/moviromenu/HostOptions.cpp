@@ -4,7 +4,7 @@
 namespace host {
 
 const char* const kUsage =
-    "usage: moviromenu open PAGE [--url ADDRESS] [--method dealdoc|scan|scannew]\n"
+    "usage: moviromenu open PAGE [PAGE...] [--url ADDRESS] [--method dealdoc|scan|scannew]\n"
     "                  [--movie URL]... [--urls-as array|string|number|object]\n"
     "                  [--tick all|N,...] [--save] [--screenshot FILE]\n"
     "       moviromenu register [--module PATH]\n"
@@ -18,9 +18,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     throw EUsage("unknown command: " + o.Command);
   std::size_t i = 1;
   if (o.Command == "open") {
-    if (args.size() < 2 || args[1].rfind("--", 0) == 0) throw EUsage("open needs a PAGE");
-    o.Page = args[1];
-    i = 2;
+    while (i < args.size() && args[i].rfind("--", 0) != 0) o.Pages.push_back(args[i++]);
+    if (o.Pages.empty()) throw EUsage("open needs a PAGE");
   }
   auto value = [&](const std::string& option) -> std::string {
     if (i + 1 >= args.size()) throw EUsage(option + " needs a value");

@@ -12,9 +12,9 @@ namespace host {
 enum class UrlsKind { kArray, kString, kNumber, kObject };
 
 struct HostOptions {
-  std::string Command;  // "open", "register" or "unregister"
-  std::string Page;
-  std::string Url;  // page address; "" gives the file:// address of the page
+  std::string Command;             // "open", "register" or "unregister"
+  std::vector<std::string> Pages;  // called in turn on the same object
+  std::string Url;                 // page address; "" gives the file:// address of the page
   std::string Method = "dealdoc";
   std::vector<std::string> Movies;
   UrlsKind Urls = UrlsKind::kArray;

@@ -67,10 +67,6 @@ int RunRegistration(const host::HostOptions& o) {
 }
 
 int RunOpen(const host::HostOptions& o) {
-  auto page = scan::LoadHtmlFile(platform::PosixFileSystem(), o.Page,
-                                 o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
-  std::cout << "page: " << o.Page << " at " << page->Location() << "\n";
-
   platform::Registry& registry = platform::DefaultRegistry();
   const platform::GUID clsid = platform::ClsidFromProgId(registry, kProgId);
   const std::string modulePath = platform::InprocServerPath(registry, clsid);
@@ -99,38 +95,44 @@ int RunOpen(const host::HostOptions& o) {
         factory->CreateInstance(nullptr, platform::IDispatch::kIid, object.PutVoid()),
         "CreateInstance");
 
-    auto document = automation::CreateHtmlDocumentObject(page);
-    std::vector<Variant> args;
-    if (o.Method == "scannew") {
-      switch (o.Urls) {
-        case host::UrlsKind::kArray: {
-          platform::SafeArray movies;
-          for (const auto& m : o.Movies) movies.Elements.push_back(Variant::FromString(m));
-          args.emplace_back(std::move(movies));
-          break;
+    for (const std::string& pagePath : o.Pages) {
+      auto page =
+          scan::LoadHtmlFile(platform::PosixFileSystem(), pagePath,
+                             o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
+      std::cout << "page: " << pagePath << " at " << page->Location() << "\n";
+      auto document = automation::CreateHtmlDocumentObject(page);
+      std::vector<Variant> args;
+      if (o.Method == "scannew") {
+        switch (o.Urls) {
+          case host::UrlsKind::kArray: {
+            platform::SafeArray movies;
+            for (const auto& m : o.Movies) movies.Elements.push_back(Variant::FromString(m));
+            args.emplace_back(std::move(movies));
+            break;
+          }
+          case host::UrlsKind::kString:
+            args.push_back(Variant::FromString(o.Movies.empty() ? "" : o.Movies.front()));
+            break;
+          case host::UrlsKind::kNumber:
+            args.emplace_back(std::int32_t{1});
+            break;
+          case host::UrlsKind::kObject:
+            args.emplace_back(automation::CreatePlainObject().Get());
+            break;
         }
-        case host::UrlsKind::kString:
-          args.push_back(Variant::FromString(o.Movies.empty() ? "" : o.Movies.front()));
-          break;
-        case host::UrlsKind::kNumber:
-          args.emplace_back(std::int32_t{1});
-          break;
-        case host::UrlsKind::kObject:
-          args.emplace_back(automation::CreatePlainObject().Get());
-          break;
       }
-    }
-    args.emplace_back(document.Get());
+      args.emplace_back(document.Get());
 
-    std::cout << "calling " << o.Method << "\n" << std::flush;
-    try {
-      platform::InvokeMethod(object.Get(), o.Method, args);
-      std::cout << "result: S_OK\n";
-    } catch (const platform::EComError& e) {
-      std::cout << "result: " << HresultText(e.Code()) << "\n";
-      std::cerr << "moviromenu: " << o.Method << " failed: " << e.what() << " ("
-                << HresultText(e.Code()) << ")\n";
-      exitCode = 1;
+      std::cout << "calling " << o.Method << "\n" << std::flush;
+      try {
+        platform::InvokeMethod(object.Get(), o.Method, args);
+        std::cout << "result: S_OK\n";
+      } catch (const platform::EComError& e) {
+        std::cout << "result: " << HresultText(e.Code()) << "\n";
+        std::cerr << "moviromenu: " << o.Method << " failed: " << e.what() << " ("
+                  << HresultText(e.Code()) << ")\n";
+        exitCode = 1;
+      }
     }
     PrintNotices();
   }
