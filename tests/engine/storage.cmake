@@ -11,3 +11,9 @@ moviro_test(engine_storage_tests
   DEPS moviro_engine)
 target_compile_definitions(engine_storage_tests PRIVATE
   MOVIRO_ENGINE_OPEN_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/engine-open/corpus")
+
+moviro_test(engine_moviro_db_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MoviroDbTest.cpp
+  DEPS moviro_engine)
+add_dependencies(engine_moviro_db_tests moviro-db)
+target_compile_definitions(engine_moviro_db_tests PRIVATE MOVIRO_DB_PATH="$<TARGET_FILE:moviro-db>")

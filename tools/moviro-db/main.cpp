@@ -1,0 +1,452 @@
+// moviro-db: create and inspect database files. Commands come from the
+// registration table (Command.h); this file holds the table, the shared
+// helpers, the structure commands and main.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Command.h"
+#include "engine/DatabaseError.h"
+#include "engine/TinyDefs.h"
+#include "kit/EncryptBase.h"
+#include "platform/FileSystem.h"
+#include "platform/Terminal.h"
+
+namespace moviro_db {
+
+std::map<std::string, Command>& Table() {
+  static std::map<std::string, Command> table;
+  return table;
+}
+
+bool RegisterCommand(Command command) {
+  std::string name = command.name;
+  Table()[name] = std::move(command);
+  return true;
+}
+
+const std::map<std::string, Command>& Commands() {
+  return Table();
+}
+
+Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
+               const std::set<std::string>& options) {
+  std::set<std::string> valued = options;
+  valued.insert("--password");
+  valued.insert("--password-file");
+  Args out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      out.positional.push_back(a);
+      continue;
+    }
+    const auto eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    if (valued.count(name)) {
+      if (eq != std::string::npos) {
+        out.options[name] = a.substr(eq + 1);
+      } else {
+        if (i + 1 >= args.size()) throw EUsage("option " + name + " needs a value");
+        out.options[name] = args[++i];
+      }
+    } else if (flags.count(a)) {
+      out.flags.insert(a);
+    } else {
+      throw EUsage("unknown option " + a);
+    }
+  }
+  return out;
+}
+
+bool PasswordGiven(const Args& args) {
+  return args.Option("--password") || args.Option("--password-file") ||
+         std::getenv("MOVIRO_DB_PASSWORD") != nullptr;
+}
+
+std::string ObtainPassword(const Args& args, bool required) {
+  if (const std::string* file = args.Option("--password-file")) {
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) throw EUsage("cannot read the password file " + *file);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+  if (const std::string* p = args.Option("--password")) return *p;
+  if (const char* env = std::getenv("MOVIRO_DB_PASSWORD")) return env;
+  if (!required) return "";
+  std::string secret;
+  if (platform::ReadSecretFromTerminal("Password: ", secret)) return secret;
+  throw EUsage("a password is needed: use --password-file, MOVIRO_DB_PASSWORD or a terminal");
+}
+
+std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, bool readOnly,
+                                                    const Args& args) {
+  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr);
+  io->Open(path, engine::mtDisk, false, readOnly);
+  if (io->Encrypted() && !io->CheckPassword(ObtainPassword(args, true)))
+    engine::DatabaseError("拒绝访问");
+  return io;
+}
+
+namespace {
+
+const struct {
+  int32_t code;
+  const char* name;
+} kTypeNames[] = {
+    {engine::ftString, "ftString"},
+    {engine::ftSmallint, "ftSmallint"},
+    {engine::ftInteger, "ftInteger"},
+    {engine::ftWord, "ftWord"},
+    {engine::ftBoolean, "ftBoolean"},
+    {engine::ftFloat, "ftFloat"},
+    {engine::ftCurrency, "ftCurrency"},
+    {engine::ftBCD, "ftBCD"},
+    {engine::ftDate, "ftDate"},
+    {engine::ftTime, "ftTime"},
+    {engine::ftDateTime, "ftDateTime"},
+    {engine::ftBytes, "ftBytes"},
+    {engine::ftVarBytes, "ftVarBytes"},
+    {engine::ftAutoInc, "ftAutoInc"},
+    {engine::ftBlob, "ftBlob"},
+    {engine::ftMemo, "ftMemo"},
+    {engine::ftGraphic, "ftGraphic"},
+    {engine::ftFmtMemo, "ftFmtMemo"},
+    {engine::ftParadoxOle, "ftParadoxOle"},
+    {engine::ftDBaseOle, "ftDBaseOle"},
+    {engine::ftTypedBinary, "ftTypedBinary"},
+    {engine::ftFixedChar, "ftFixedChar"},
+    {engine::ftWideString, "ftWideString"},
+    {engine::ftLargeint, "ftLargeint"},
+    {engine::ftOraBlob, "ftOraBlob"},
+    {engine::ftOraClob, "ftOraClob"},
+    {engine::ftGuid, "ftGuid"},
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+}  // namespace
+
+int32_t ParseFieldType(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4)
+    return std::stoi(text);
+  const std::string want = Lower(text);
+  for (const auto& t : kTypeNames)
+    if (Lower(t.name) == want || Lower(t.name + 2) == want) return t.code;
+  throw EUsage("unknown field type " + text);
+}
+
+std::string FieldTypeName(int32_t fieldType) {
+  for (const auto& t : kTypeNames)
+    if (t.code == fieldType) return t.name;
+  return std::to_string(fieldType);
+}
+
+namespace {
+
+std::string JsonText(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string IndexOptionText(uint8_t o) {
+  std::string s;
+  auto add = [&](bool on, const char* name) {
+    if (!on) return;
+    if (!s.empty()) s += ",";
+    s += name;
+  };
+  add(o & engine::tiPrimary, "primary");
+  add(o & engine::tiUnique, "unique");
+  add(o & engine::tiDescending, "descending");
+  add(o & engine::tiCaseInsensitive, "case-insensitive");
+  return s;
+}
+
+int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
+  const Args args = ParseArgs(raw, {"--compress-blobs", "--no-verify"}, {"--encrypt"});
+  if (args.positional.size() != 1) throw EUsage("expected one FILE");
+  const std::string& file = args.positional[0];
+  const std::string* cipher = args.Option("--encrypt");
+  if (!cipher && PasswordGiven(args) && !std::getenv("MOVIRO_DB_PASSWORD"))
+    throw EUsage("a password is only used with --encrypt");
+  const std::string password = cipher ? ObtainPassword(args, true) : "";
+  // The file names the cipher as the registry does, whatever case was typed.
+  std::string cipherName = "Blowfish";
+  if (cipher) {
+    const int32_t found = engine::TEncryptMgr::FindAlgo(*cipher);
+    if (found < 0) engine::DatabaseErrorFmt("加密算法模块“%s”未找到", *cipher);
+    cipherName = engine::EncryptAlgoList()[static_cast<size_t>(found)].first;
+  }
+  const bool compress = args.Has("--compress-blobs");
+  engine::TTinyDBFileIO io(nullptr);
+  if (!io.CreateDatabase(file, compress, 1, "ZLIB", cipher != nullptr, cipherName, password,
+                         !args.Has("--no-verify")))
+    throw std::runtime_error("cannot create the database file " + file);
+  out << "created " << file << "\n";
+  return 0;
+}
+
+int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
+  const Args args = ParseArgs(raw, {}, {});
+  if (args.positional.size() < 3) throw EUsage("expected FILE TABLE and at least one field");
+  std::vector<engine::TFieldItem> fields;
+  for (size_t i = 2; i < args.positional.size(); ++i) {
+    std::vector<std::string> parts;
+    std::stringstream spec(args.positional[i]);
+    for (std::string part; std::getline(spec, part, ':');) parts.push_back(part);
+    if (parts.size() < 2 || parts.size() > 4)
+      throw EUsage("field " + args.positional[i] + " is not NAME:TYPE[:SIZE[:MODE]]");
+    auto number = [&](const std::string& s, const char* what) {
+      try {
+        size_t used = 0;
+        const int v = std::stoi(s, &used);
+        if (used == s.size()) return v;
+      } catch (const std::exception&) {
+      }
+      throw EUsage(std::string("field ") + args.positional[i] + ": bad " + what + " " + s);
+    };
+    const int32_t size = parts.size() > 2 ? number(parts[2], "size") : 0;
+    const int32_t mode = parts.size() > 3 ? number(parts[3], "mode") : 0;
+    if (mode < 0 || mode > 255) throw EUsage("field " + args.positional[i] + ": mode is 0 to 255");
+    fields.push_back(
+        engine::NewFieldItem(parts[0], ParseFieldType(parts[1]), size, static_cast<uint8_t>(mode)));
+  }
+  auto io = OpenDatabase(args.positional[0], false, args);
+  if (!io->CreateTable(args.positional[1], fields))
+    throw std::runtime_error("the table " + args.positional[1] + " could not be created");
+  out << "created table " << args.positional[1] << "\n";
+  return 0;
+}
+
+int RunCreateIndex(const std::vector<std::string>& raw, std::ostream& out) {
+  const Args args =
+      ParseArgs(raw, {"--primary", "--unique", "--descending", "--case-insensitive"}, {});
+  if (args.positional.size() < 4) throw EUsage("expected FILE TABLE INDEX and at least one FIELD");
+  uint8_t options = 0;
+  if (args.Has("--primary")) options |= engine::tiPrimary;
+  if (args.Has("--unique")) options |= engine::tiUnique;
+  if (args.Has("--descending")) options |= engine::tiDescending;
+  if (args.Has("--case-insensitive")) options |= engine::tiCaseInsensitive;
+  std::vector<std::string> fields(args.positional.begin() + 3, args.positional.end());
+  auto io = OpenDatabase(args.positional[0], false, args);
+  io->CreateIndex(args.positional[1], args.positional[2], options, fields);
+  out << "created index " << args.positional[2] << "\n";
+  return 0;
+}
+
+struct TableInfo {
+  engine::format::TTableHeader header;
+  int32_t live = 0;
+};
+
+int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
+  const Args args = ParseArgs(raw, {"--json"}, {});
+  if (args.positional.size() != 1) throw EUsage("expected one FILE");
+  engine::TTinyDBFileIO io(nullptr);
+  io.Open(args.positional[0], engine::mtDisk, false, true);
+  const auto& o = io.DBOptions();
+  std::string passwordState = "not needed";
+  if (o.Encrypt) {
+    passwordState = "not checked";
+    if (PasswordGiven(args))
+      passwordState = io.CheckPassword(ObtainPassword(args, false)) ? "correct" : "incorrect";
+  }
+  std::vector<TableInfo> tables;
+  io.Lock();
+  try {
+    for (int32_t t = 0; t < io.TableCount(); ++t) {
+      TableInfo info;
+      io.ReadTableHeader(t, info.header);
+      engine::format::TRecordTabItems items;
+      engine::TIntegerAry blocks;
+      io.ReadRecordTab(info.header, items, blocks);
+      for (const auto& item : items) info.live += item.DeleteFlag ? 0 : 1;
+      tables.push_back(std::move(info));
+    }
+  } catch (...) {
+    io.Unlock();
+    throw;
+  }
+  io.Unlock();
+
+  auto fieldName = [](const engine::format::TTableHeader& h, int32_t idx) {
+    return idx >= 0 && idx < h.FieldCount ? h.FieldTab[static_cast<size_t>(idx)].FieldName
+                                          : "#" + std::to_string(idx);
+  };
+  if (args.Has("--json")) {
+    out << "{\"file\":" << JsonText(args.positional[0]) << ",\"options\":{"
+        << "\"compress_blobs\":" << (o.CompressBlobs ? "true" : "false")
+        << ",\"compression_level\":" << int(o.CompressLevel)
+        << ",\"compressor\":" << JsonText(o.CompressAlgoName)
+        << ",\"encrypted\":" << (o.Encrypt ? "true" : "false")
+        << ",\"cipher\":" << JsonText(o.EncryptAlgoName) << ",\"cipher_mode\":" << int(o.CryptMode)
+        << ",\"verify_after_write\":" << (o.VerifyAfterWrite ? "true" : "false")
+        << ",\"password\":" << JsonText(passwordState) << "},\"tables\":[";
+    for (size_t t = 0; t < tables.size(); ++t) {
+      const auto& h = tables[t].header;
+      out << (t ? "," : "") << "{\"name\":" << JsonText(h.TableName)
+          << ",\"record_total\":" << h.RecordTotal << ",\"live_records\":" << tables[t].live
+          << ",\"auto_increment\":" << h.AutoIncCounter << ",\"fields\":[";
+      for (int32_t f = 0; f < h.FieldCount; ++f) {
+        const auto& e = h.FieldTab[static_cast<size_t>(f)];
+        out << (f ? "," : "") << "{\"name\":" << JsonText(e.FieldName)
+            << ",\"type\":" << JsonText(FieldTypeName(e.FieldType))
+            << ",\"code\":" << int(e.FieldType) << ",\"size\":" << e.FieldSize
+            << ",\"mode\":" << int(e.DataProcessMode) << "}";
+      }
+      out << "],\"indexes\":[";
+      for (int32_t i = 0; i < h.IndexCount; ++i) {
+        const auto& x = h.IndexHeader[static_cast<size_t>(i)];
+        out << (i ? "," : "") << "{\"name\":" << JsonText(x.IndexName) << ",\"options\":[";
+        std::stringstream opts(IndexOptionText(x.IndexOptions));
+        bool first = true;
+        for (std::string opt; std::getline(opts, opt, ',');) {
+          out << (first ? "" : ",") << JsonText(opt);
+          first = false;
+        }
+        out << "],\"fields\":[";
+        const auto idxes = x.FieldIdxes();
+        for (size_t k = 0; k < idxes.size(); ++k)
+          out << (k ? "," : "") << JsonText(fieldName(h, idxes[k]));
+        out << "]}";
+      }
+      out << "]}";
+    }
+    out << "]}\n";
+    return 0;
+  }
+  out << "file: " << args.positional[0] << "\n"
+      << "blob compression: " << (o.CompressBlobs ? "on (" + o.CompressAlgoName + ")" : "off")
+      << ", level " << int(o.CompressLevel) << "\n"
+      << "encryption: "
+      << (o.Encrypt ? "on (" + o.EncryptAlgoName + ", mode " + std::to_string(o.CryptMode) + ")"
+                    : "off")
+      << "\n"
+      << "password: " << passwordState << "\n"
+      << "verify after write: " << (o.VerifyAfterWrite ? "on" : "off") << "\n"
+      << "tables: " << tables.size() << "\n";
+  for (const auto& t : tables) {
+    const auto& h = t.header;
+    out << "\ntable " << h.TableName << ": " << h.RecordTotal << " records (" << t.live
+        << " live), auto-increment " << h.AutoIncCounter << "\n";
+    for (int32_t f = 0; f < h.FieldCount; ++f) {
+      const auto& e = h.FieldTab[static_cast<size_t>(f)];
+      out << "  field " << e.FieldName << " " << FieldTypeName(e.FieldType);
+      if (e.FieldSize) out << "(" << e.FieldSize << ")";
+      if (e.DataProcessMode) out << " stored as given";
+      out << "\n";
+    }
+    for (int32_t i = 0; i < h.IndexCount; ++i) {
+      const auto& x = h.IndexHeader[static_cast<size_t>(i)];
+      out << "  index " << x.IndexName << " on";
+      for (int32_t f : x.FieldIdxes()) out << " " << fieldName(h, f);
+      const std::string opts = IndexOptionText(x.IndexOptions);
+      if (!opts.empty()) out << " [" << opts << "]";
+      out << "\n";
+    }
+  }
+  return 0;
+}
+
+const char kPasswordHelp[] =
+    "  --password-file F  read the password from the first line of F\n"
+    "  --password P       the password on the command line (other users can see it;\n"
+    "                     prefer --password-file or MOVIRO_DB_PASSWORD)\n"
+    "  Without either, MOVIRO_DB_PASSWORD is used, else the password is asked for\n"
+    "  on the terminal without echo.\n";
+
+}  // namespace
+
+MOVIRO_DB_COMMAND({"create", "FILE [--encrypt CIPHER] [--compress-blobs] [--no-verify]",
+                   std::string("Creates a new, empty database file (replacing FILE).\n"
+                               "  --encrypt CIPHER   encrypt stored data with Blowfish, Twofish "
+                               "or Gost\n"
+                               "  --compress-blobs   compress blob data (ZLIB)\n"
+                               "  --no-verify        do not read blob writes back\n") +
+                       kPasswordHelp,
+                   RunCreate});
+MOVIRO_DB_COMMAND({"create-table", "FILE TABLE NAME:TYPE[:SIZE[:MODE]]...",
+                   std::string("Adds a table. TYPE is a name (String, ftInteger, AutoInc, Memo, "
+                               "...) or a type code;\nSIZE is required for String and FixedChar "
+                               "(1 to 8192); MODE 1 stores the field as given,\nwithout "
+                               "encryption. An AutoInc field gets a primary index of its name.\n") +
+                       kPasswordHelp,
+                   RunCreateTable});
+MOVIRO_DB_COMMAND({"create-index",
+                   "FILE TABLE INDEX FIELD... [--primary] [--unique] [--descending] "
+                   "[--case-insensitive]",
+                   std::string("Adds an index over up to eight fields to a table without "
+                               "records.\n") +
+                       kPasswordHelp,
+                   RunCreateIndex});
+MOVIRO_DB_COMMAND({"info", "FILE [--json]",
+                   std::string("Shows the database options, the tables with their record "
+                               "totals, fields and indexes.\n  --json             "
+                               "machine-readable output\n  With a password, reports whether it "
+                               "matches the file's.\n") +
+                       kPasswordHelp,
+                   RunInfo});
+
+}  // namespace moviro_db
+
+namespace {
+
+void PrintUsage(std::ostream& os) {
+  os << "usage: moviro-db COMMAND ARGS... (moviro-db COMMAND --help for details)\n\ncommands:\n";
+  for (const auto& [name, cmd] : moviro_db::Commands())
+    os << "  " << name << " " << cmd.usage << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintUsage(args.empty() ? std::cerr : std::cout);
+    return args.empty() ? 1 : 0;
+  }
+  const auto& commands = moviro_db::Commands();
+  const auto it = commands.find(args[0]);
+  if (it == commands.end()) {
+    std::cerr << "moviro-db: unknown command " << args[0] << "\n";
+    PrintUsage(std::cerr);
+    return 1;
+  }
+  const moviro_db::Command& cmd = it->second;
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  for (const auto& a : rest) {
+    if (a == "--help" || a == "-h") {
+      std::cout << "usage: moviro-db " << cmd.name << " " << cmd.usage << "\n\n" << cmd.help;
+      return 0;
+    }
+  }
+  try {
+    return cmd.run(rest, std::cout) == 0 ? 0 : 1;
+  } catch (const moviro_db::EUsage& e) {
+    std::cerr << "moviro-db " << cmd.name << ": " << e.what() << "\nusage: moviro-db " << cmd.name
+              << " " << cmd.usage << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "moviro-db " << cmd.name << ": " << e.what() << "\n";
+  }
+  return 1;
+}
