@@ -87,6 +87,12 @@ class TTinyTableIO : public TBlobFetcher {
   // after every equal key the search lands on.
   int32_t GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx);
 
+  // Sign of the key in buffers against the stored record ref under index
+  // indexIdx's order (negated for a descending index).
+  int32_t CompareKeyWithRecord(TFieldBuffers& buffers, const TRecordRef& ref, int32_t indexIdx) {
+    return CompareKey(buffers, ref, indexDefs_.Items(indexIdx), false, 0);
+  }
+
   // "无效的唯一字段值“%s”" when a primary or unique index already holds the key.
   void CheckUniqueOnAppend(TFieldBuffers& buffers);
   void CheckUniqueOnModify(TFieldBuffers& buffers, int32_t physPos);
@@ -102,6 +108,8 @@ class TTinyTableIO : public TBlobFetcher {
   // The decoded value of one field of record number recIndex into dest.
   void ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx);
 
+  // Position of record number recIndex in the physical list, -1 if not there.
+  int32_t PhysicalPosOf(int32_t recIndex) const { return FindPhysical(recIndex); }
   int32_t PosToPhysical(const TIndexList& list, int32_t pos) const;
   int32_t IndexPosToPhysical(int32_t indexIdx, int32_t pos) const;
   // Same record in index toIndexIdx's list (-1: the physical list); -1 if absent.
