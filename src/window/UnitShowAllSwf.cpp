@@ -23,6 +23,7 @@
 
 #include "companion/CompanionLink.h"
 #include "platform/WindowMessages.h"
+#include "scan/UrlHelper.h"
 #include "window/CjkFont.h"
 #include "window/FlashPlayer.h"
 #include "window/QtDesktop.h"
@@ -97,20 +98,21 @@ class TSplitterBar : public QWidget {
   int grabX_ = 0;
 };
 
-std::string LastPathPart(const std::string& url) {
-  const auto slash = url.rfind('/');
-  return slash == std::string::npos ? url : url.substr(slash + 1);
+const TFormShowAllSwfServices& RequireServices(const TFormShowAllSwfServices& services) {
+  if (services.Desktop == nullptr || services.Companion == nullptr)
+    throw std::invalid_argument("TFormShowAllSwf needs a desktop and a companion port");
+  return services;
 }
 
 }  // namespace
 
 TFormShowAllSwf::TFormShowAllSwf(const TFormShowAllSwfServices& services, QWidget* parent)
     : QDialog(parent),
-      services_(services),
-      logic_(*this, *services.Desktop, *services.Companion,
-             services.FileName ? services.FileName : FileNameFunction(LastPathPart)) {
-  if (services.Desktop == nullptr || services.Companion == nullptr)
-    throw std::invalid_argument("TFormShowAllSwf needs a desktop and a companion port");
+      services_(RequireServices(services)),
+      logic_(*this, *services_.Desktop, *services_.Companion,
+             services_.FileName ? services_.FileName : FileNameFunction([](const std::string& url) {
+               return scan::TUrlHelper::GetFileName(url);
+             })) {
   InstallFontSubstitutions();
   InstallQtTranslations();
   network_ = new QNetworkAccessManager(this);
@@ -151,6 +153,7 @@ void TFormShowAllSwf::CreateControls() {
   spl1->setObjectName("spl1");
 
   imgltreeview = MakeTreeImages();
+  setWindowIcon(imgltreeview[kImageRoot]);
   tvwclass = new QTreeWidget(pnlSplit);
   tvwclass->setObjectName("tvwclass");
   tvwclass->setHeaderHidden(true);

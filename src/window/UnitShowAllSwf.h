@@ -39,7 +39,7 @@ struct TFormShowAllSwfServices {
   IDesktop* Desktop = nullptr;                   // required
   ICompanionPort* Companion = nullptr;           // required
   platform::WindowMessages* Messages = nullptr;  // optional: the refresh endpoint and "ref1"
-  FileNameFunction FileName;  // check box captions; default: text after the last "/"
+  FileNameFunction FileName;  // check box captions; default: TUrlHelper::GetFileName
 };
 
 // The window class its endpoint is opened under, so that any sender can post "ref1" to it.

@@ -147,6 +147,23 @@ TEST_F(FormTest, MessageBoxButtonsSpeakChinese) {
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
 }
 
+TEST_F(FormTest, RightClickSelectsTreeNodeContextMenuEventOpensTreeMenu) {
+  auto form = Open(0);
+  QTreeWidgetItem* deleted = Node(*form, "Deleted");
+  const QPoint at = form->tvwclass->visualItemRect(deleted).center();
+  QTest::mouseClick(form->tvwclass->viewport(), Qt::RightButton, Qt::NoModifier, at);
+  ASSERT_EQ(form->tvwclass->selectedItems().size(), 1);
+  EXPECT_EQ(form->tvwclass->selectedItems().first(), deleted);
+  EXPECT_EQ(form->GetSelectedCategoryId(), 2);
+
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                          form->tvwclass->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(form->tvwclass->viewport(), &event);
+  EXPECT_TRUE(form->poptreeview->isVisible());
+  EXPECT_FALSE(form->popFlashList->isVisible());
+  form->poptreeview->hide();
+}
+
 struct GridCase {
   int Movies;
   const char* Status;
