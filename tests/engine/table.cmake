@@ -8,4 +8,5 @@ moviro_test(engine_table_tests
     ${CMAKE_CURRENT_LIST_DIR}/BlobStreamsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableIOTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableCheckTest.cpp
   DEPS moviro_engine)

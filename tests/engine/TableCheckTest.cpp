@@ -1,0 +1,122 @@
+#include "engine/TableCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "engine/TableTestSupport.h"
+
+namespace engine {
+namespace {
+
+using table_test::RecordImage;
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Layout {
+  int32_t recBlock;
+  int32_t idxBlock;
+  int32_t headerAt;
+  int32_t firstFixed;
+  int32_t blobAt;
+};
+
+// A table of three records (keys 1, 2, 3) with a text, a blob and an index.
+Layout Build(const std::string& path, table_test::FastLockLink& link) {
+  table_test::CreateDb(path, {});
+  auto io = table_test::OpenDb(path, &link);
+  io->CreateTable("t", {NewFieldItem("k", ftInteger), NewFieldItem("s", ftString, 5),
+                        NewFieldItem("b", ftBlob)});
+  io->CreateIndex("t", "by_k", 0, {"k"});
+  TTinyTableIO table(*io);
+  table.SetTableName("t");
+  table.Open();
+  RecordImage rec(table);
+  for (int32_t k : {1, 2, 3}) {
+    rec.Set<int32_t>(0, k).SetText(1, "ab").SetBlob(2, "blob");
+    table.AppendRecordData(rec.Buffers(), false);
+  }
+  const int32_t fixed = table.PhysicalList().At(0).DataOffset;
+  return Layout{table.RecTabBlockOffsets()[0], table.IdxTabBlockOffsets()[0][0],
+                io->TableTab().TableHeaderOffset[0], fixed, fixed + table.RecSize()};
+}
+
+TEST(TableCheckTest, CleanFileHasNoIssues) {
+  table_test::TempDir dir;
+  table_test::FastLockLink link;
+  const std::string path = dir.File("c.dat");
+  Build(path, link);
+  auto io = table_test::OpenDb(path, &link);
+  int32_t last = -1;
+  EXPECT_TRUE(CheckDatabaseFile(*io, [&](int32_t p) { last = p; }).empty());
+  EXPECT_EQ(last, 100);
+}
+
+TEST(TableCheckTest, ReportsEachKindOfDamage) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&, const Layout&)> damage;
+    const char* expected;
+  };
+  auto put32 = [](std::vector<uint8_t>& b, int64_t at, int32_t v) {
+    format::EncodeInt32(b.data() + at, v);
+  };
+  const Case cases[] = {
+      {"chain skips a record",
+       [&](auto& b, const Layout& l) { put32(b, l.idxBlock + 4 + 8 * 0 + 4, 2); },
+       "chain skips 1 record(s), first 1"},
+      {"chain repeats a record",
+       [&](auto& b, const Layout& l) { put32(b, l.idxBlock + 4 + 8 * 1 + 4, 0); },
+       "chain repeats record 0"},
+      {"chain leaves key order",
+       [&](auto& b, const Layout& l) {
+         put32(b, l.headerAt + 4181 + 70, 1);      // head: record 1 (key 2)
+         put32(b, l.idxBlock + 4 + 8 * 1 + 4, 0);  // 1 -> 0 (key 1)
+         put32(b, l.idxBlock + 4 + 8 * 0 + 4, 2);  // 0 -> 2
+       },
+       "chain leaves key order"},
+      {"link outside the table",
+       [&](auto& b, const Layout& l) { put32(b, l.idxBlock + 4 + 8 * 2 + 4, 7); },
+       "links to 7, outside the table"},
+      {"last block links on", [&](auto& b, const Layout& l) { put32(b, l.recBlock, 99); },
+       "last block links on"},
+      {"text padding", [&](auto& b, const Layout& l) { b[l.firstFixed + 4 + 4] = 'x'; },
+       "bytes after the text's terminator are not zero"},
+      {"blob filler", [&](auto& b, const Layout& l) { b[l.blobAt + 10] = 1; },
+       "blob filler bytes are not zero"},
+      {"blob area too small",
+       [&](auto& b, const Layout& l) { put32(b, l.firstFixed + 4 + 6 + 8, 4); },
+       "does not fit area 4"},
+      {"deleted flag", [&](auto& b, const Layout& l) { b[l.recBlock + 4 + 4] = 7; },
+       "deleted flag is 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_test::TempDir dir;
+    table_test::FastLockLink link;
+    const std::string path = dir.File("d.dat");
+    const Layout layout = Build(path, link);
+    auto bytes = Bytes(path);
+    c.damage(bytes, layout);
+    Put(path, bytes);
+    auto io = table_test::OpenDb(path, &link);
+    const auto issues = CheckDatabaseFile(*io);
+    bool found = false;
+    for (const auto& issue : issues) found |= issue.Text.find(c.expected) != std::string::npos;
+    EXPECT_TRUE(found) << (issues.empty() ? "no issues" : issues[0].Text);
+  }
+}
+
+}  // namespace
+}  // namespace engine
