@@ -1,0 +1,248 @@
+// The main job through the host's whole road: registration, ProgID, module, class object,
+// Invoke, the page scan, the offscreen window and the companion in another process.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "companion/CompanionLink.h"
+#include "platform/Registry.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
+}
+
+std::string Hex(const std::string& text) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("moviro-host-" + std::to_string(random()));
+    fs::create_directories(dir_ / "run");
+    fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(dir_ / "app");
+    // Everything the host and the companion share lives in this test's folder.
+    ::setenv("MOVIRO_REGISTRY", (dir_ / "user.reg").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No notification service: notices show as the module's own popups, which the host lists.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_ / "nobus").string()).c_str(), 1);
+    const RunResult reg = Run("register");
+    ASSERT_EQ(reg.exitCode, 0) << reg.err;
+  }
+
+  void TearDown() override {
+    StopCompanion();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  RunResult Run(const std::string& args) {
+    const fs::path out = dir_ / "out.txt";
+    const fs::path err = dir_ / "err.txt";
+    const std::string command = std::string(HOST_PATH) + " " + args + " >" + out.string() + " 2>" +
+                                err.string() + " </dev/null";
+    const int status = std::system(command.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  std::string Page(const std::string& name, const std::vector<std::string>& movies) {
+    std::string html = "<!DOCTYPE html><html><body><p>page</p>";
+    for (const auto& m : movies)
+      html += "<object type=\"application/x-shockwave-flash\" data=\"" + m + "\"></object>";
+    html += "</body></html>";
+    const fs::path p = dir_ / name;
+    std::ofstream(p) << html;
+    return p.string() + " --url http://host/dir/" + name;
+  }
+
+  // Puts the test companion in place as "moviro.exe" of the install folder in the registry.
+  void InstallCompanion() {
+    fs::copy_file(TEST_COMPANION_PATH, dir_ / "app" / "moviro.exe");
+    platform::DefaultRegistry().WriteString(companion::kInstallPathRoot, companion::kInstallPathKey,
+                                            companion::kInstallPathValue,
+                                            (dir_ / "app").string() + "/");
+  }
+
+  void StartCompanion() {
+    InstallCompanion();
+    const std::string command = (dir_ / "app" / "moviro.exe").string() + " >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(WaitForLog("ready"));
+  }
+
+  void StopCompanion() {
+    auto& windows = platform::DefaultWindowMessages();
+    const auto window = windows.FindWindowA(companion::kMainWindowClass);
+    if (!window) return;
+    windows.PostMessageA(window, platform::WM_CLOSE, 0, 0);
+    WaitForLog("exit");
+  }
+
+  std::string CompanionLog() { return ReadFile(dir_ / "app" / "received.log"); }
+
+  bool WaitForLog(const std::string& prefix) {
+    for (int i = 0; i < 500; ++i) {
+      if (!Lines(CompanionLog(), prefix).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HostTest, PageWithoutMoviesOpensTheWindowWithItsNoMovieStatus) {
+  const RunResult r = Run("open " + Page("empty.html", {}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("class mycom.ListFlash {0448C37C-5AEC-4D81-B0BE-566C6D64EC38}"));
+  EXPECT_THAT(r.out, HasSubstr("window: 未发现 Flash。\n"));
+  EXPECT_THAT(r.out, HasSubstr("result: S_OK"));
+}
+
+TEST_F(HostTest, ScannewListsTheGivenUrlsThenThePageMovies) {
+  struct Case {
+    const char* name;
+    std::string movies;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"empty array", "", "window: 发现 1 个 Flash。\n  1. http://host/dir/a.swf\n"},
+      {"same URL twice", "--movie http://x/m.swf --movie http://x/m.swf",
+       "window: 发现 3 个 Flash。\n  1. http://x/m.swf\n  2. http://x/m.swf\n"
+       "  3. http://host/dir/a.swf\n"},
+      {"page movie in another letter case", "--movie HTTP://HOST/DIR/A.SWF",
+       "window: 发现 1 个 Flash。\n  1. HTTP://HOST/DIR/A.SWF\nresult: S_OK"},
+  };
+  StartCompanion();  // running already: no wait for a start
+  const std::string page = Page("one.html", {"a.swf"});
+  for (const auto& c : cases) {
+    const RunResult r = Run("open " + page + " --method scannew " + c.movies);
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    EXPECT_THAT(r.out, HasSubstr(c.listed)) << c.name;
+  }
+}
+
+TEST_F(HostTest, ScannewWithSomethingElseThanAnArrayFailsWithoutWindow) {
+  struct Case {
+    const char* kind;
+    const char* description;
+  };
+  const Case cases[] = {{"string", "Variant of type (OleStr) is not an array"},
+                        {"number", "Variant of type (Integer) is not an array"},
+                        {"object", "Variant of type (Dispatch) is not an array"}};
+  StartCompanion();
+  const std::string page = Page("one.html", {"a.swf"});
+  for (const auto& c : cases) {
+    const RunResult r =
+        Run("open " + page + " --method scannew --movie http://x/m.swf --urls-as " + c.kind);
+    EXPECT_EQ(r.exitCode, 1) << c.kind;
+    EXPECT_THAT(r.out, HasSubstr("result: 0x8000FFFF")) << c.kind;
+    EXPECT_THAT(r.out, Not(HasSubstr("window:"))) << c.kind;
+    // The error object's description reaches the caller.
+    EXPECT_THAT(r.err, HasSubstr(c.description)) << c.kind;
+  }
+}
+
+TEST_F(HostTest, ScanWhileTheCompanionRunsStartsNothing) {
+  StartCompanion();
+  const RunResult r = Run("open " + Page("one.html", {"a.swf"}) + " --method scan");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("result: S_OK"));
+  EXPECT_EQ(Lines(CompanionLog(), "start").size(), 1u);
+}
+
+TEST_F(HostTest, AbsentCompanionIsStartedAndOnlyScannewGivesTheNotice) {
+  InstallCompanion();
+  const std::string page = Page("one.html", {"a.swf"});
+  const RunResult scan = Run("open " + page + " --method scan");
+  EXPECT_EQ(scan.exitCode, 0) << scan.err;
+  ASSERT_TRUE(WaitForLog("ready"));
+  EXPECT_THAT(Lines(CompanionLog(), "start"), ::testing::ElementsAre(HasSubstr(" -mini")));
+  EXPECT_THAT(scan.out, Not(HasSubstr("notice:")));
+
+  StopCompanion();
+  const RunResult scannew = Run("open " + page + " --method scannew");
+  EXPECT_EQ(scannew.exitCode, 0) << scannew.err;
+  EXPECT_EQ(Lines(CompanionLog(), "start").size(), 2u);
+  EXPECT_THAT(
+      scannew.out,
+      HasSubstr("notice: 信息 (Moviro): Flash 将在后台下载，你可已点击托盘图标来查看下载详情。"));
+}
+
+TEST_F(HostTest, SecondDealdocListsOnlyTheSecondPage) {
+  Page("first.html", {"a.swf", "b.swf"});
+  Page("second.html", {"c.swf"});
+  const RunResult both = Run("open " + (dir_ / "first.html").string() + " " +
+                             (dir_ / "second.html").string() + " --url http://host/dir/p.html");
+  EXPECT_EQ(both.exitCode, 0) << both.err;
+  const auto windows = Lines(both.out, "window:");
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0], "window: 发现 2 个 Flash。");
+  EXPECT_EQ(windows[1], "window: 发现 1 个 Flash。");
+  EXPECT_THAT(both.out, HasSubstr("window: 发现 1 个 Flash。\n  1. http://host/dir/c.swf\n"));
+}
+
+TEST_F(HostTest, TickedMoviesReachTheCompanionInAnotherProcess) {
+  StartCompanion();
+  const RunResult r = Run("open " + Page("three.html", {"a.swf", "b.swf", "c.swf"}) +
+                          " --method scan --tick 1,3 --save");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const auto adds = Lines(CompanionLog(), "add ");
+  ASSERT_EQ(adds.size(), 2u) << CompanionLog();
+  EXPECT_THAT(adds[0], HasSubstr(" " + Hex("http://host/dir/a.swf") + " "));
+  EXPECT_THAT(adds[1], HasSubstr(" " + Hex("http://host/dir/c.swf") + " "));
+}
+
+TEST_F(HostTest, UnregisteredClassCannotBeCreated) {
+  ASSERT_EQ(Run("unregister").exitCode, 0);
+  const RunResult r = Run("open " + Page("one.html", {"a.swf"}));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.err, HasSubstr("Class not registered: mycom.ListFlash"));
+}
+
+}  // namespace
