@@ -290,22 +290,23 @@ void TTinyDBFileIO::WriteTableHeader(int32_t tableIdx, const format::TTableHeade
   WriteAt(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw);
 }
 
+// Lookups by name read only the name field of each table header.
+std::string TTinyDBFileIO::ReadTableName(int32_t tableIdx) {
+  if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream read error");
+  uint8_t raw[format::kNameSize];
+  ReadBuffer(tableTab_.TableHeaderOffset[static_cast<size_t>(tableIdx)], raw, sizeof raw);
+  return format::DecodeName(raw);
+}
+
 void TTinyDBFileIO::GetTableNames(std::vector<std::string>& list) {
   std::vector<std::string> names;
-  format::TTableHeader header;
-  for (int32_t i = 0; i < tableTab_.TableCount; ++i) {
-    ReadTableHeader(i, header);
-    names.push_back(header.TableName);
-  }
+  for (int32_t i = 0; i < tableTab_.TableCount; ++i) names.push_back(ReadTableName(i));
   list = std::move(names);
 }
 
 int32_t TTinyDBFileIO::GetTableIdxByName(std::string_view name) {
-  format::TTableHeader header;
-  for (int32_t i = 0; i < tableTab_.TableCount; ++i) {
-    ReadTableHeader(i, header);
-    if (SameName(header.TableName, name)) return i;
-  }
+  for (int32_t i = 0; i < tableTab_.TableCount; ++i)
+    if (SameName(ReadTableName(i), name)) return i;
   return -1;
 }
 

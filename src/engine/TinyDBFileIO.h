@@ -156,6 +156,7 @@ class TTinyDBFileIO {
 
  private:
   TTinyDBFileStream* DiskStream() const;
+  std::string ReadTableName(int32_t tableIdx);
   void CheckSignature(TStream& stream, const std::string& fileName);
   void WriteAt(int64_t position, const void* buffer, int64_t size);
 
