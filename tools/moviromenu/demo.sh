@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The main job on the sample page, without a display: register the module, let the host create
+# mycom.ListFlash by ProgID and call scannew with the page's document, start the sample
+# companion application, tick every movie, press Save, and show what the companion received.
+# Everything the demo writes (registry, runtime folder, companion install) stays in a
+# temporary folder; the build goes to ./build unless MOVIRO_BUILD names another folder.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${MOVIRO_BUILD:-build}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "== configuring $build"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+echo "== building the host, the module and the sample companion"
+cmake --build "$build" --target moviromenu_host moviromenu companion_test_companion -j"$(nproc)" \
+  >/dev/null
+
+host="$build/tools/moviromenu/moviromenu"
+companion="$build/tests/companion/companion_test_companion"
+demo=$(mktemp -d "${TMPDIR:-/tmp}/moviromenu-demo.XXXXXX")
+mkdir -p "$demo/run" "$demo/app"
+chmod 700 "$demo/run"
+export MOVIRO_REGISTRY="$demo/user.reg"
+export XDG_RUNTIME_DIR="$demo/run"
+export QT_QPA_PLATFORM=offscreen
+cp "$companion" "$demo/app/moviro.exe"
+# The companion's install folder, as its installer would leave it in the per-user registry.
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\SoftWare\\moviro]\n"installpath"="%s/"\n' "$demo/app" \
+  >"$MOVIRO_REGISTRY"
+
+stop_companion() {
+  local pid
+  pid=$(awk '$1 == "start" { print $2; exit }' "$demo/app/received.log" 2>/dev/null || true)
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+}
+trap stop_companion EXIT
+
+echo "== registering the module"
+"$host" register
+
+echo "== the browser's part: scannew on examples/page.html"
+"$host" open examples/page.html --url http://www.example.com/flash/page.html \
+  --method scannew --movie http://www.example.com/extra/intro.swf \
+  --tick all --save --screenshot "$demo/window.png" \
+  2> >(grep -v -e "does not support raise" -e "^QStandardPaths" >&2)
+
+echo "== what the companion application saw"
+sleep 0.2
+while read -r kind a b _; do
+  case "$kind" in
+    start) echo "started as: moviro.exe ${b:-} (pid $a)" ;;
+    add) printf 'download: %b into category %s\n' "$(echo "$b" | sed 's/../\\x&/g')" "$a" ;;
+  esac
+done <"$demo/app/received.log"
+echo "window picture: $demo/window.png"
