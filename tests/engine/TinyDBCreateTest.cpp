@@ -175,7 +175,7 @@ TEST_F(Creation, CreateIndexRefusalsInOrder) {
   }
   ASSERT_TRUE(io_.CreateTable("nine", nine));
   ASSERT_TRUE(io_.CreateIndex("nine", "all", tiUnique | tiDescending, nineNames));
-  const format::TIndexHeader& x = Header("nine").IndexHeader[0];
+  const format::TIndexHeader x = Header("nine").IndexHeader[0];
   EXPECT_EQ(x.IndexOptions, tiUnique | tiDescending);
   EXPECT_EQ(x.FieldIdxes(), (TIntegerAry{0, 1, 2, 3, 4, 5, 6, 7}));  // the first eight
 
