@@ -199,8 +199,9 @@ inline void EncryptWords(const uint32_t* ks, uint32_t& left, uint32_t& right) {
   uint32_t l = left ^ p[0], r = right;
   Unroll<8>([&](auto pair) {
     constexpr int i = decltype(pair)::value;
-    r ^= F(ks, l) ^ p[2 * i + 1];
-    l ^= F(ks, r) ^ p[2 * i + 2];
+    // The P word joins off the critical path through F.
+    r = (r ^ p[2 * i + 1]) ^ F(ks, l);
+    l = (l ^ p[2 * i + 2]) ^ F(ks, r);
   });
   left = r ^ p[17];
   right = l;
@@ -211,26 +212,28 @@ inline void DecryptWords(const uint32_t* ks, uint32_t& left, uint32_t& right) {
   uint32_t l = left ^ p[17], r = right;
   Unroll<8>([&](auto pair) {
     constexpr int i = decltype(pair)::value;
-    r ^= F(ks, l) ^ p[16 - 2 * i];
-    l ^= F(ks, r) ^ p[15 - 2 * i];
+    r = (r ^ p[16 - 2 * i]) ^ F(ks, l);
+    l = (l ^ p[15 - 2 * i]) ^ F(ks, r);
   });
   left = r ^ p[0];
   right = l;
 }
 
-inline void EncryptBlock(const uint32_t* ks, uint8_t* block) {
-  uint32_t l = LoadBE32(block), r = LoadBE32(block + 4);
-  EncryptWords(ks, l, r);
-  StoreBE32(block, l);
-  StoreBE32(block + 4, r);
-}
-
-inline void DecryptBlock(const uint32_t* ks, uint8_t* block) {
-  uint32_t l = LoadBE32(block), r = LoadBE32(block + 4);
-  DecryptWords(ks, l, r);
-  StoreBE32(block, l);
-  StoreBE32(block + 4, r);
-}
+// The block as two big-endian words, for the chaining modes.
+struct BlowfishBlocks {
+  static constexpr int kWords = 2;
+  const uint32_t* ks;
+  void Load(const uint8_t* p, uint32_t* w) const {
+    w[0] = LoadBE32(p);
+    w[1] = LoadBE32(p + 4);
+  }
+  void Store(uint8_t* p, const uint32_t* w) const {
+    StoreBE32(p, w[0]);
+    StoreBE32(p + 4, w[1]);
+  }
+  void Enc(uint32_t* w) const { EncryptWords(ks, w[0], w[1]); }
+  void Dec(uint32_t* w) const { DecryptWords(ks, w[0], w[1]); }
+};
 
 }  // namespace
 
@@ -241,11 +244,19 @@ const TEncryptClass& TEnc_Blowfish::Class() {
 TEnc_Blowfish::TEnc_Blowfish() : TEncrypt(kBlowfishClass) {}
 
 void TEnc_Blowfish::EncodeBlock(uint8_t* block) {
-  EncryptBlock(KeyWords(), block);
+  const BlowfishBlocks blocks{KeyWords()};
+  uint32_t w[2];
+  blocks.Load(block, w);
+  blocks.Enc(w);
+  blocks.Store(block, w);
 }
 
 void TEnc_Blowfish::DecodeBlock(uint8_t* block) {
-  DecryptBlock(KeyWords(), block);
+  const BlowfishBlocks blocks{KeyWords()};
+  uint32_t w[2];
+  blocks.Load(block, w);
+  blocks.Dec(w);
+  blocks.Store(block, w);
 }
 
 void TEnc_Blowfish::Init(const void* key, int32_t size, const void* vector) {
@@ -282,10 +293,8 @@ void TEnc_Blowfish::Init(const void* key, int32_t size, const void* vector) {
 }
 
 void TEnc_Blowfish::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
-  const uint32_t* ks = KeyWords();
-  RunChain<8>(
-      Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest, size,
-      [ks](uint8_t* b) { EncryptBlock(ks, b); }, [ks](uint8_t* b) { DecryptBlock(ks, b); });
+  RunChain(BlowfishBlocks{KeyWords()}, Mode(), encode, FeedbackBytes(), ScratchBytes(), source,
+           dest, size);
 }
 
 }  // namespace kit

@@ -51,8 +51,10 @@ std::unique_ptr<TEncrypt> CreateGost() {
 
 const TEncryptClass kGostClass{"TEnc_Gost", 8, 32, 32, kGostReference, &CreateGost};
 
-inline void Encrypt(const uint32_t* k, uint8_t* block) {
-  uint32_t n1 = LoadLE32(block), n2 = LoadLE32(block + 4);
+// `w` is the block as two little-endian words, N1 and N2; the result comes back
+// as N2, N1 in the same places.
+inline void EncryptWords(const uint32_t* k, uint32_t* w) {
+  uint32_t n1 = w[0], n2 = w[1];
   Unroll<16>([&](auto pair) {
     constexpr int i = decltype(pair)::value;
     // Keys K0..K7 three times, then K7..K0.
@@ -61,12 +63,12 @@ inline void Encrypt(const uint32_t* k, uint8_t* block) {
     n2 ^= F(n1 + k[k1]);
     n1 ^= F(n2 + k[k2]);
   });
-  StoreLE32(block, n2);
-  StoreLE32(block + 4, n1);
+  w[0] = n2;
+  w[1] = n1;
 }
 
-inline void Decrypt(const uint32_t* k, uint8_t* block) {
-  uint32_t n1 = LoadLE32(block), n2 = LoadLE32(block + 4);
+inline void DecryptWords(const uint32_t* k, uint32_t* w) {
+  uint32_t n1 = w[0], n2 = w[1];
   Unroll<16>([&](auto pair) {
     constexpr int i = decltype(pair)::value;
     // Keys K0..K7 once, then K7..K0 three times.
@@ -75,9 +77,24 @@ inline void Decrypt(const uint32_t* k, uint8_t* block) {
     n2 ^= F(n1 + k[k1]);
     n1 ^= F(n2 + k[k2]);
   });
-  StoreLE32(block, n2);
-  StoreLE32(block + 4, n1);
+  w[0] = n2;
+  w[1] = n1;
 }
+
+struct GostBlocks {
+  static constexpr int kWords = 2;
+  const uint32_t* k;
+  void Load(const uint8_t* p, uint32_t* w) const {
+    w[0] = LoadLE32(p);
+    w[1] = LoadLE32(p + 4);
+  }
+  void Store(uint8_t* p, const uint32_t* w) const {
+    StoreLE32(p, w[0]);
+    StoreLE32(p + 4, w[1]);
+  }
+  void Enc(uint32_t* w) const { EncryptWords(k, w); }
+  void Dec(uint32_t* w) const { DecryptWords(k, w); }
+};
 
 }  // namespace
 
@@ -88,11 +105,19 @@ const TEncryptClass& TEnc_Gost::Class() {
 TEnc_Gost::TEnc_Gost() : TEncrypt(kGostClass) {}
 
 void TEnc_Gost::EncodeBlock(uint8_t* block) {
-  Encrypt(KeyWords(), block);
+  const GostBlocks blocks{KeyWords()};
+  uint32_t w[2];
+  blocks.Load(block, w);
+  blocks.Enc(w);
+  blocks.Store(block, w);
 }
 
 void TEnc_Gost::DecodeBlock(uint8_t* block) {
-  Decrypt(KeyWords(), block);
+  const GostBlocks blocks{KeyWords()};
+  uint32_t w[2];
+  blocks.Load(block, w);
+  blocks.Dec(w);
+  blocks.Store(block, w);
 }
 
 void TEnc_Gost::Init(const void* key, int32_t size, const void* vector) {
@@ -106,10 +131,8 @@ void TEnc_Gost::Init(const void* key, int32_t size, const void* vector) {
 }
 
 void TEnc_Gost::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
-  const uint32_t* k = KeyWords();
-  RunChain<8>(
-      Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest, size,
-      [k](uint8_t* b) { Encrypt(k, b); }, [k](uint8_t* b) { Decrypt(k, b); });
+  RunChain(GostBlocks{KeyWords()}, Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest,
+           size);
 }
 
 }  // namespace kit

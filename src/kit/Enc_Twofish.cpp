@@ -24,13 +24,14 @@ std::unique_ptr<TEncrypt> CreateTwofish() {
 
 const TEncryptClass kTwofishClass{"TEnc_Twofish", 16, 32, 4256, kTwofishReference, &CreateTwofish};
 
-inline void Encrypt(const uint32_t* ks, uint8_t* block) {
-  twofish::EncryptBlock<kCycles, kStride>(ks, ks + kTables, block);
-}
-
-inline void Decrypt(const uint32_t* ks, uint8_t* block) {
-  twofish::DecryptBlock<kCycles, kStride>(ks, ks + kTables, block);
-}
+struct TwofishBlocks {
+  static constexpr int kWords = 4;
+  const uint32_t* ks;
+  void Load(const uint8_t* p, uint32_t* w) const { twofish::LoadBlock(p, w); }
+  void Store(uint8_t* p, const uint32_t* w) const { twofish::StoreBlock(p, w); }
+  void Enc(uint32_t* w) const { twofish::EncryptWords<kCycles, kStride>(ks, ks + kTables, w); }
+  void Dec(uint32_t* w) const { twofish::DecryptWords<kCycles, kStride>(ks, ks + kTables, w); }
+};
 
 }  // namespace
 
@@ -41,11 +42,13 @@ const TEncryptClass& TEnc_Twofish::Class() {
 TEnc_Twofish::TEnc_Twofish() : TEncrypt(kTwofishClass) {}
 
 void TEnc_Twofish::EncodeBlock(uint8_t* block) {
-  Encrypt(KeyWords(), block);
+  const uint32_t* ks = KeyWords();
+  twofish::EncryptBlock<kCycles, kStride>(ks, ks + kTables, block);
 }
 
 void TEnc_Twofish::DecodeBlock(uint8_t* block) {
-  Decrypt(KeyWords(), block);
+  const uint32_t* ks = KeyWords();
+  twofish::DecryptBlock<kCycles, kStride>(ks, ks + kTables, block);
 }
 
 void TEnc_Twofish::Init(const void* key, int32_t size, const void* vector) {
@@ -61,10 +64,8 @@ void TEnc_Twofish::Init(const void* key, int32_t size, const void* vector) {
 }
 
 void TEnc_Twofish::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
-  const uint32_t* ks = KeyWords();
-  RunChain<16>(
-      Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest, size,
-      [ks](uint8_t* b) { Encrypt(ks, b); }, [ks](uint8_t* b) { Decrypt(ks, b); });
+  RunChain(TwofishBlocks{KeyWords()}, Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest,
+           size);
 }
 
 }  // namespace kit

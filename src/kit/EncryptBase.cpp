@@ -132,14 +132,15 @@ void TEncrypt::DecodeBuffer(const void* source, void* dest, int32_t size) {
 }
 
 void TEncrypt::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
-  // Generic form through the virtual block operations, for ciphers without an
-  // inlined copy of the modes.
+  // Generic form through the virtual block operations.
   auto enc = [this](uint8_t* block) { EncodeBlock(block); };
   auto dec = [this](uint8_t* block) { DecodeBlock(block); };
   if (blockSize_ == 8) {
-    RunChain<8>(mode_, encode, feedback_.get(), scratch_.get(), source, dest, size, enc, dec);
+    const ByteBlockCipher<8, decltype(enc), decltype(dec)> cipher{enc, dec};
+    RunChain(cipher, mode_, encode, feedback_.get(), scratch_.get(), source, dest, size);
   } else if (blockSize_ == 16) {
-    RunChain<16>(mode_, encode, feedback_.get(), scratch_.get(), source, dest, size, enc, dec);
+    const ByteBlockCipher<16, decltype(enc), decltype(dec)> cipher{enc, dec};
+    RunChain(cipher, mode_, encode, feedback_.get(), scratch_.get(), source, dest, size);
   }
 }
 

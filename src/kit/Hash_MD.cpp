@@ -19,10 +19,11 @@ std::unique_ptr<THash> CreateMD4() {
 
 const THashClass kMD4Class{"THash_MD4", 16, kMD4Reference, &CreateMD4};
 
+#define MD4_G(x, y, z) (((x) & ((y) | (z))) | ((y) & (z)))
+#define MD4_H(x, y, z) ((x) ^ ((y) ^ (z)))
+// The newest word (b) enters last so that it heads the shortest chain of operations.
 #define MD4_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD4_G(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
-#define MD4_H(x, y, z) ((x) ^ (y) ^ (z))
-#define MD4_STEP(f, a, b, c, d, x, s) a = Rol32(a + f(b, c, d) + (x), s)
+#define MD4_STEP(f, a, b, c, d, x, s) a = Rol32((a + (x)) + f(b, c, d), s)
 
 inline void MD4Compress(uint32_t* state, const uint8_t* p) {
   uint32_t x[16];

@@ -32,10 +32,10 @@ inline uint32_t G(const uint32_t* t, uint32_t x) {
 
 // Cycles of two rounds; cycle c uses K[8 + Stride*c .. 11 + Stride*c]. The published
 // cipher is Cycles = 8, Stride = 4; the kit's variant is Cycles = 15, Stride = 2.
+// `w` is the block as four little-endian words.
 template <int Cycles, int Stride>
-inline void EncryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
-  uint32_t a = LoadLE32(block) ^ k[0], b = LoadLE32(block + 4) ^ k[1];
-  uint32_t c = LoadLE32(block + 8) ^ k[2], d = LoadLE32(block + 12) ^ k[3];
+inline void EncryptWords(const uint32_t* k, const uint32_t* t, uint32_t* w) {
+  uint32_t a = w[0] ^ k[0], b = w[1] ^ k[1], c = w[2] ^ k[2], d = w[3] ^ k[3];
   Unroll<Cycles>([&](auto cycle) {
     constexpr int r = 8 + Stride * decltype(cycle)::value;
     uint32_t t0 = G(t, a), t1 = G(t, Rol32(b, 8));
@@ -46,16 +46,15 @@ inline void EncryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
     a = Ror32(a ^ (t0 + t1 + k[r + 2]), 1);
     b = Rol32(b, 1) ^ (t0 + 2 * t1 + k[r + 3]);
   });
-  StoreLE32(block, c ^ k[4]);
-  StoreLE32(block + 4, d ^ k[5]);
-  StoreLE32(block + 8, a ^ k[6]);
-  StoreLE32(block + 12, b ^ k[7]);
+  w[0] = c ^ k[4];
+  w[1] = d ^ k[5];
+  w[2] = a ^ k[6];
+  w[3] = b ^ k[7];
 }
 
 template <int Cycles, int Stride>
-inline void DecryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
-  uint32_t c = LoadLE32(block) ^ k[4], d = LoadLE32(block + 4) ^ k[5];
-  uint32_t a = LoadLE32(block + 8) ^ k[6], b = LoadLE32(block + 12) ^ k[7];
+inline void DecryptWords(const uint32_t* k, const uint32_t* t, uint32_t* w) {
+  uint32_t c = w[0] ^ k[4], d = w[1] ^ k[5], a = w[2] ^ k[6], b = w[3] ^ k[7];
   Unroll<Cycles>([&](auto step) {
     constexpr int r = 8 + Stride * (Cycles - 1 - decltype(step)::value);
     uint32_t t0 = G(t, c), t1 = G(t, Rol32(d, 8));
@@ -66,10 +65,34 @@ inline void DecryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
     c = Rol32(c, 1) ^ (t0 + t1 + k[r]);
     d = Ror32(d ^ (t0 + 2 * t1 + k[r + 1]), 1);
   });
-  StoreLE32(block, a ^ k[0]);
-  StoreLE32(block + 4, b ^ k[1]);
-  StoreLE32(block + 8, c ^ k[2]);
-  StoreLE32(block + 12, d ^ k[3]);
+  w[0] = a ^ k[0];
+  w[1] = b ^ k[1];
+  w[2] = c ^ k[2];
+  w[3] = d ^ k[3];
+}
+
+inline void LoadBlock(const uint8_t* p, uint32_t* w) {
+  for (int i = 0; i < 4; ++i) w[i] = LoadLE32(p + 4 * i);
+}
+
+inline void StoreBlock(uint8_t* p, const uint32_t* w) {
+  for (int i = 0; i < 4; ++i) StoreLE32(p + 4 * i, w[i]);
+}
+
+template <int Cycles, int Stride>
+inline void EncryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
+  uint32_t w[4];
+  LoadBlock(block, w);
+  EncryptWords<Cycles, Stride>(k, t, w);
+  StoreBlock(block, w);
+}
+
+template <int Cycles, int Stride>
+inline void DecryptBlock(const uint32_t* k, const uint32_t* t, uint8_t* block) {
+  uint32_t w[4];
+  LoadBlock(block, w);
+  DecryptWords<Cycles, Stride>(k, t, w);
+  StoreBlock(block, w);
 }
 
 }  // namespace kit::twofish
