@@ -1,0 +1,92 @@
+// The notifier's own popups (no desktop notification service in tests).
+#include "window/EventNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+
+namespace window {
+namespace {
+
+class EventNotifierTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // No session bus: the notifier must fall back to its own popup.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/moviro-test-bus", 1);
+    static int argc = 1;
+    static char name[] = "window_eventnotifier_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    for (auto* popup : EventNotifierPopup::Shown()) popup->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(EventNotifierTest, NoticesStackUpwardFromTheWorkAreaCorner) {
+  const QRect work(0, 0, 1000, 700);
+  EXPECT_EQ(NoticeGeometry(work, 0, 300, 80), QRect(692, 612, 300, 80));
+  EXPECT_EQ(NoticeGeometry(work, 1, 300, 80), QRect(692, 524, 300, 80));
+  EXPECT_EQ(NoticeGeometry(QRect(100, 50, 400, 200), 0, 300, 80), QRect(192, 162, 300, 80));
+  EXPECT_FALSE(NoticeGeometry(work, 7, 300, 80).has_value());  // no room left
+  EXPECT_FALSE(NoticeGeometry(QRect(0, 0, 200, 700), 0, 300, 80).has_value());
+}
+
+TEST_F(EventNotifierTest, WithoutDesktopServiceAFramelessPopupShowsWithoutFocus) {
+  EventNotifier notifier;
+  store::NoticeSettings settings;
+  ASSERT_TRUE(notifier.ShowNotice("信息 (Moviro)", "第一", settings));
+  ASSERT_TRUE(notifier.ShowNotice("信息 (Moviro)", "第二", settings));
+  ASSERT_EQ(EventNotifierPopup::Shown().size(), 2);
+  EventNotifierPopup* first = EventNotifierPopup::Shown()[0];
+  EventNotifierPopup* second = EventNotifierPopup::Shown()[1];
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->size(), QSize(300, 80));
+  EXPECT_EQ(first->Title(), "信息 (Moviro)");
+  EXPECT_EQ(second->Text(), "第二");
+  const Qt::WindowFlags flags = first->windowFlags();
+  EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_TRUE(first->testAttribute(Qt::WA_ShowWithoutActivating));
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(first->geometry(), *NoticeGeometry(work, 0, 300, 80));
+  EXPECT_EQ(second->geometry(), *NoticeGeometry(work, 1, 300, 80));
+}
+
+TEST_F(EventNotifierTest, ClickOnTheTextClosesTheNotice) {
+  EventNotifier notifier(/*useDesktopService=*/false);
+  notifier.ShowNotice("t", "click me", store::NoticeSettings{});
+  ASSERT_EQ(EventNotifierPopup::Shown().size(), 1);
+  QLabel* text = nullptr;
+  for (auto* label : EventNotifierPopup::Shown()[0]->findChildren<QLabel*>())
+    if (label->text() == "click me") text = label;
+  ASSERT_NE(text, nullptr);
+  QTest::mouseClick(text, Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(EventNotifierPopup::Shown().isEmpty());
+}
+
+TEST_F(EventNotifierTest, NoticeLeavesByItselfAfterItsTimeOut) {
+  EventNotifier notifier(false);
+  store::NoticeSettings settings;
+  settings.TimeOut = 0;  // the same timer as the usual 10 s, without waiting for it
+  notifier.ShowNotice("t", "x", settings);
+  ASSERT_EQ(EventNotifierPopup::Shown().size(), 1);
+  for (int i = 0; i < 100 && !EventNotifierPopup::Shown().isEmpty(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(EventNotifierPopup::Shown().isEmpty());
+}
+
+}  // namespace
+}  // namespace window
