@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace platform {
 namespace {
 
@@ -150,6 +153,26 @@ TEST(RegistryTree, RefusesNamesTheFileCannotHold) {
   EXPECT_THROW(tree.SetValue(HKCU, "a", "x\ny", RegistryValue::Integer(1)), ERegistryException);
   EXPECT_THROW(tree.SetValue(HKCU, "\\", "root value", RegistryValue::Integer(1)),
                ERegistryException);
+}
+
+}  // namespace
+}  // namespace platform
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace platform {
+namespace {
+
+TEST(RegistryFile, FuzzCorpusReplays) {
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(MOVIRO_REGISTRY_FILE_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SCOPED_TRACE(entry.path().string());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0);
 }
 
 }  // namespace
