@@ -159,6 +159,8 @@ class TTinyTableIO : public TBlobFetcher {
   void AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& onAppend);
   void ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove);
   void CheckFileRoom(int64_t bytes);
+  // Sets the deleted flag of a record's record-table entry in the file.
+  void MarkDeleted(int32_t recIndex);
 
   std::unique_ptr<TTableFile> ownedFile_;
   TTableFile& file_;
@@ -166,6 +168,7 @@ class TTinyTableIO : public TBlobFetcher {
   int32_t tableIdx_ = -1;
   int32_t refCount_ = 0;
   bool stale_ = false;
+  int32_t pendingRecord_ = -1;  // counted by an append that has not finished
   TTinyFieldDefs fieldDefs_;
   TTinyIndexDefs indexDefs_;
   format::TTableHeader header_;

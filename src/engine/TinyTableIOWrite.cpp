@@ -167,7 +167,16 @@ void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
   try {
     AppendRecordLocked(buffers, onAppend);
   } catch (...) {
-    // Whatever was written stays; take the file's state again before going on.
+    // Whatever was written stays, but a record counted before its fixed part
+    // and chains were complete is marked deleted, so that no reader takes a
+    // half-written record for a live one. Then take the file's state again.
+    if (pendingRecord_ >= 0) {
+      try {
+        MarkDeleted(pendingRecord_);
+      } catch (...) {
+      }
+    }
+    pendingRecord_ = -1;
     stale_ = true;
     try {
       Refresh();
@@ -186,9 +195,6 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& o
   const size_t blocksNeeded =
       static_cast<size_t>((n + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock);
   if (recTabBlockOffsets_.size() != blocksNeeded) DatabaseErrorFmt(kDamaged, tableName_);
-  for (int32_t i = 0; i < indexCount; ++i)
-    if (n > 0 && idxTabBlockOffsets_[i].size() != blocksNeeded)
-      DatabaseErrorFmt(kDamaged, tableName_);
 
   if (autoIncFieldIdx_ >= 0) {
     TFieldBufferItem& item = buffers.Items(autoIncFieldIdx_);
@@ -244,6 +250,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& o
   }
   recTabItems_.push_back(format::TRecordTabItem{dataOffset, false});
   header_.RecordTotal = n + 1;
+  pendingRecord_ = n;
   WriteHeaderFields(autoIncFieldIdx_ >= 0);
 
   for (int32_t f = 0; f < fieldCount; ++f) {
@@ -285,7 +292,10 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& o
     list.Insert(p, ref);
     TIntegerAry& blocks = idxTabBlockOffsets_[i];
     format::TIndexHeader& ih = header_.IndexHeader[i];
-    if (newBlock) {
+    // A new block every 1024 records; an append that failed earlier may also
+    // have left a block missing, which is added here so the chain stays usable.
+    const size_t blocksHolding = static_cast<size_t>(n / format::kEntriesPerBlock + 1);
+    while (blocks.size() < blocksHolding) {
       const int32_t blockOffset = static_cast<int32_t>(file_.FileSize());
       const std::vector<uint8_t> block(format::kIndexTabBlockSize, 0);
       file_.WriteAt(blockOffset, block.data(), format::kIndexTabBlockSize);
@@ -314,7 +324,19 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& o
       WriteIndexEntry(i, pred);
     }
   }
+  pendingRecord_ = -1;
   stale_ = false;
+}
+
+void TTinyTableIO::MarkDeleted(int32_t recIndex) {
+  const size_t block = static_cast<size_t>(recIndex / format::kEntriesPerBlock);
+  if (block >= recTabBlockOffsets_.size()) DatabaseErrorFmt(kDamaged, tableName_);
+  const int64_t entryPos = format::RecordTabEntryPos(recTabBlockOffsets_[block], recIndex);
+  uint8_t entry[format::kRecordTabEntrySize];
+  file_.ReadAt(entryPos, entry, format::kRecordTabEntrySize);
+  entry[4] = 1;
+  file_.WriteAt(entryPos, entry, format::kRecordTabEntrySize);
+  if (static_cast<size_t>(recIndex) < recTabItems_.size()) recTabItems_[recIndex].DeleteFlag = true;
 }
 
 void TTinyTableIO::ModifyRecordData(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove,
@@ -485,14 +507,7 @@ void TTinyTableIO::DeleteRecordData(int32_t physPos, bool flushNow) {
   TFileLockGuard lock(file_);
   Refresh();
   try {
-    const size_t block = static_cast<size_t>(recIndex / format::kEntriesPerBlock);
-    if (block >= recTabBlockOffsets_.size()) DatabaseErrorFmt(kDamaged, tableName_);
-    const int64_t entryPos = format::RecordTabEntryPos(recTabBlockOffsets_[block], recIndex);
-    uint8_t entry[format::kRecordTabEntrySize];
-    file_.ReadAt(entryPos, entry, format::kRecordTabEntrySize);
-    entry[4] = 1;
-    file_.WriteAt(entryPos, entry, format::kRecordTabEntrySize);
-    recTabItems_[recIndex].DeleteFlag = true;
+    MarkDeleted(recIndex);
     for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
       const int32_t p = FindInList(IndexList(i), recIndex);
       if (p >= 0) indexLists_[i + 1].Erase(p);

@@ -9,4 +9,6 @@ moviro_test(engine_table_tests
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableIOTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableCheckTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableProcessTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableFaultTest.cpp
   DEPS moviro_engine)
