@@ -108,14 +108,16 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// UTF-16LE (up to the first NUL) to UTF-8; false for an odd byte count or an
-// unpaired surrogate.
-bool Utf16LeToUtf8(const std::vector<uint8_t>& bytes, std::string& out) {
+// UTF-16LE, without its terminating NUL, to UTF-8; false for an odd byte
+// count or an unpaired surrogate.
+bool Utf16LeToUtf8(std::vector<uint8_t> bytes, std::string& out) {
   if (bytes.size() % 2) return false;
+  if (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0) {
+    bytes.resize(bytes.size() - 2);
+  }
   out.clear();
   for (size_t i = 0; i < bytes.size(); i += 2) {
     uint32_t unit = bytes[i] | (bytes[i + 1] << 8);
-    if (unit == 0) break;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       if (i + 3 >= bytes.size()) return false;
       uint32_t low = bytes[i + 2] | (bytes[i + 3] << 8);

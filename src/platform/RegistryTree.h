@@ -45,7 +45,7 @@ enum class RegistryErrorKind {
   BadFile,          // the registry file does not parse
   Io,               // the registry file cannot be read or written
   InvalidDataType,  // a value has another type than the caller asked for
-  BadName,          // a key path or value name that cannot be stored
+  BadName,          // a key path, value name or text that cannot be stored
 };
 
 class ERegistryException : public std::runtime_error {
@@ -79,7 +79,8 @@ class RegistryTree {
 
   // nullptr when the key or the value is missing.
   const RegistryValue* FindValue(RootKey root, std::string_view path, std::string_view name) const;
-  // Creates the key when missing; replaces a value of the same name.
+  // Creates the key when missing; replaces a value of the same name. Texts
+  // must be valid UTF-8 (ERegistryException BadName otherwise).
   void SetValue(RootKey root, std::string_view path, std::string_view name, RegistryValue value);
   bool DeleteValue(RootKey root, std::string_view path, std::string_view name);
 

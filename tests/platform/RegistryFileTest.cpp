@@ -68,9 +68,9 @@ TEST(RegistryFile, WritesTheTextByHand) {
 
 TEST(RegistryFile, RoundTripsAwkwardValues) {
   RegistryTree tree;
-  const std::vector<std::string> texts = {"",           "\\",           "\"",  "tail\\",
-                                          "中文 ünï",   "tab\there",    "a=b", "[not a key]",
-                                          "\\\\server", "trailing \\\\"};
+  const std::vector<std::string> texts = {
+      "",    "\\",          "\"",         "tail\\",        "中文 ünï", "tab\there",
+      "a=b", "[not a key]", "\\\\server", "trailing \\\\", "cr\rlf\n", std::string("nul\0in\0", 8)};
   for (size_t i = 0; i < texts.size(); ++i) {
     tree.SetValue(HKCU, "k\\sub key", "s" + std::to_string(i), RegistryValue::String(texts[i]));
     tree.SetValue(HKCU, "k\\sub key", "e" + std::to_string(i),
@@ -104,6 +104,7 @@ TEST(RegistryFile, ReportsFileAndLineOfBadText) {
       {"REGEDIT4\n[HKEY_CURRENT_USER\\k\n", "bad.reg:2:"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\k]\nv=\"x\"\n", "bad.reg:3:"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\k]\n\"a\"=hex:01,\\\n  02\n\"b\" \"x\"\n", "bad.reg:5:"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\k]\n\"latin1\"=\"caf\xe9\"\n", "bad.reg:3:"},
   };
   for (const Case& c : cases) {
     try {
