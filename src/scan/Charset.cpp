@@ -261,15 +261,24 @@ std::string DetectCharset(std::string_view bytes) {
   return ValidUtf8Prefix(bytes) == bytes.size() ? "UTF-8" : "windows-1252";
 }
 
-std::string DecodePage(std::string_view bytes) {
+std::string_view DecodePage(std::string_view bytes, std::string& storage) {
   const std::string charset = DetectCharset(bytes);
   if (charset == "UTF-8") {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (ValidUtf8Prefix(bytes) == bytes.size()) return std::string(bytes);
-    return RepairUtf8(bytes);
+    if (ValidUtf8Prefix(bytes) == bytes.size()) return bytes;
+    storage = RepairUtf8(bytes);
+    return storage;
   }
   if (charset == "UTF-16LE" || charset == "UTF-16BE") bytes.remove_prefix(2);
-  return Convert(bytes, charset);
+  storage = Convert(bytes, charset);
+  return storage;
+}
+
+std::string DecodePage(std::string_view bytes) {
+  std::string storage;
+  const std::string_view text = DecodePage(bytes, storage);
+  if (text.data() == storage.data()) return storage;
+  return std::string(text);
 }
 
 }  // namespace scan

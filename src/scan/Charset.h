@@ -16,4 +16,8 @@ std::string DetectCharset(std::string_view bytes);
 // Raises EScanError when the page cannot be decoded at all.
 std::string DecodePage(std::string_view bytes);
 
+// The same text without a copy where the bytes are already UTF-8: returns a view of bytes
+// or of storage, which receives the decoded text when a conversion is needed.
+std::string_view DecodePage(std::string_view bytes, std::string& storage);
+
 }  // namespace scan

@@ -41,7 +41,7 @@ bool IsHtml(const GumboNode* node, GumboTag tag) {
 enum class ControlKind { kNotObject, kNone, kOther, kFlash };
 
 ControlKind KindOf(const GumboNode* node) {
-  if (!IsHtml(node, GUMBO_TAG_OBJECT)) return ControlKind::kNotObject;
+  if (node == nullptr || !IsHtml(node, GUMBO_TAG_OBJECT)) return ControlKind::kNotObject;
   const char* classId = Attribute(node, "classid");
   const char* type = Attribute(node, "type");
   if ((classId != nullptr && EqualsNoCase(Trim(classId), kFlashClassId)) ||
@@ -100,8 +100,6 @@ class THtmlPage::Element final : public TCollectionItem,
   }
   std::string Movie() const override { return MovieOf(node_); }
 
-  const GumboNode* Node() const { return node_; }
-
  private:
   // Shares ownership of the page, which owns the element.
   template <typename T>
@@ -126,7 +124,11 @@ std::shared_ptr<THtmlPage> THtmlPage::FromBytes(std::string_view bytes, std::str
     throw EScanError("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MB",
                      kE_OUTOFMEMORY);
   }
-  return FromText(DecodePage(bytes), std::move(location), limits);
+  std::string storage;
+  const std::string_view text = DecodePage(bytes, storage);
+  auto page = std::make_shared<THtmlPage>(Private{}, std::move(location));
+  page->Parse(text, limits);
+  return page;
 }
 
 std::shared_ptr<THtmlPage> THtmlPage::FromText(std::string_view utf8, std::string location,
@@ -140,20 +142,36 @@ std::shared_ptr<THtmlPage> THtmlPage::FromText(std::string_view utf8, std::strin
   return page;
 }
 
-void THtmlPage::Parse(std::string_view utf8, const TMarkupLimits& limits) {
-  // The nodes point into the parsed text (original tag names), so the page keeps it.
-  if (!LimitMarkup(utf8, limits, text_)) text_.assign(utf8);
+void THtmlPage::Parse(std::string_view text, const TMarkupLimits& limits) {
+  std::string bounded;
+  if (LimitMarkup(text, limits, bounded)) text = bounded;
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // parse errors are of no use here and cost memory on junk input
-  output_ = gumbo_parse_with_options(&options, text_.data(), text_.size());
+  output_ = gumbo_parse_with_options(&options, text.data(), text.size());
 
   // Every element in document order; walked with an explicit stack, as pages nest deeply.
   // Template contents are a separate fragment, not part of the document.
+  elements_.emplace_back(this, nullptr);
   std::vector<const GumboNode*> pending{output_->root};
   while (!pending.empty()) {
     const GumboNode* node = pending.back();
     pending.pop_back();
-    elements_.emplace_back(this, node);
+    if (node->v.element.tag == GUMBO_TAG_UNKNOWN) {
+      // Kept now: the node's original text points into the text, which goes away.
+      GumboStringPiece name = node->v.element.original_tag;
+      gumbo_tag_from_original_text(&name);
+      std::string lower(name.data, name.length);
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      otherTagNames_.emplace(static_cast<int32_t>(nodes_.size()), std::move(lower));
+    }
+    nodes_.push_back(node);
+    if (IsHtml(node, GUMBO_TAG_OBJECT)) {
+      slots_.push_back(static_cast<uint32_t>(elements_.size()));
+      elements_.emplace_back(this, node);
+    } else {
+      slots_.push_back(0);
+    }
     if (node->type != GUMBO_NODE_ELEMENT) continue;
     const GumboVector& children = node->v.element.children;
     for (unsigned i = children.length; i-- > 0;) {
@@ -173,26 +191,20 @@ std::shared_ptr<const TElementCollection> THtmlPage::All() const {
 }
 
 int32_t THtmlPage::Length() const {
-  return static_cast<int32_t>(elements_.size());
+  return static_cast<int32_t>(nodes_.size());
 }
 
 std::shared_ptr<const TCollectionItem> THtmlPage::Item(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= elements_.size()) return nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= nodes_.size()) return nullptr;
   return std::shared_ptr<const TCollectionItem>(shared_from_this(),
-                                                &elements_[static_cast<size_t>(index)]);
+                                                &elements_[slots_[static_cast<size_t>(index)]]);
 }
 
 std::string THtmlPage::TagName(int32_t index) const {
-  if (index < 0 || static_cast<size_t>(index) >= elements_.size()) return {};
-  const GumboNode* node = elements_[static_cast<size_t>(index)].Node();
-  if (node->v.element.tag != GUMBO_TAG_UNKNOWN)
-    return gumbo_normalized_tagname(node->v.element.tag);
-  GumboStringPiece name = node->v.element.original_tag;
-  gumbo_tag_from_original_text(&name);
-  std::string result(name.data, name.length);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return result;
+  if (index < 0 || static_cast<size_t>(index) >= nodes_.size()) return {};
+  if (const auto it = otherTagNames_.find(index); it != otherTagNames_.end()) return it->second;
+  const auto* node = static_cast<const GumboNode*>(nodes_[static_cast<size_t>(index)]);
+  return gumbo_normalized_tagname(node->v.element.tag);
 }
 
 }  // namespace scan

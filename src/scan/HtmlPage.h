@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "scan/DocumentModel.h"
@@ -55,12 +57,17 @@ class THtmlPage final : public TDocumentSource,
   THtmlPage(Private, std::string location);
 
  private:
-  void Parse(std::string_view utf8, const TMarkupLimits& limits);
+  void Parse(std::string_view text, const TMarkupLimits& limits);
 
   std::string location_;
-  std::string text_;
   GumboInternalOutput* output_ = nullptr;
+  // Every element node in document order, and per node its slot in elements_: 0 is the one
+  // shared entry of all elements that are not object elements, others are object elements.
+  std::vector<const void*> nodes_;
+  std::vector<uint32_t> slots_;
   std::vector<Element> elements_;
+  // Names of elements the parser does not know, by position (the parsed text is not kept).
+  std::unordered_map<int32_t, std::string> otherTagNames_;
 };
 
 }  // namespace scan

@@ -2,8 +2,7 @@
 // raw text and attributes apart, and keeps an approximate stack of open elements.
 #include "scan/MarkupLimits.h"
 
-#include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -22,38 +21,132 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+enum TagFlag : uint8_t {
+  kVoid = 1,        // never holds other elements
+  kAutoClosed = 2,  // end tag optional, closed by the parser itself: counting these as
+                    // nesting would make long flat pages look deep
+  kRawText = 4,     // content is text up to the element's own end tag
+  kObject = 8,
+  kForeign = 16,    // svg, math: "/>" closes an element there
+  kPlainText = 32,  // everything after the tag is text
+};
 
-// Elements that never hold other elements.
-bool IsVoid(std::string_view n) {
-  return OneOf(n, {"area",   "base",     "br",      "col",   "embed",  "hr",      "img",
-                   "input",  "link",     "meta",    "param", "source", "track",   "wbr",
-                   "keygen", "basefont", "bgsound", "frame", "image",  "menuitem"});
-}
+struct KnownTag {
+  const char* name;
+  uint8_t flags;
+};
 
-// Elements whose end tag is optional and that the parser closes by itself; counting them
-// as nesting would make long flat pages look deep.
-bool IsSelfClosing(std::string_view n) {
-  return OneOf(n, {"p",   "li", "dt",       "dd",      "option", "optgroup", "tr",
-                   "td",  "th", "thead",    "tbody",   "tfoot",  "rb",       "rt",
-                   "rtc", "rp", "colgroup", "caption", "html",   "head",     "body"});
-}
-
-// Elements whose content is text up to their own end tag.
-bool IsRawText(std::string_view n) {
-  return OneOf(n, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
-}
+constexpr KnownTag kKnownTags[] = {
+    {"area", kVoid},
+    {"base", kVoid},
+    {"br", kVoid},
+    {"col", kVoid},
+    {"embed", kVoid},
+    {"hr", kVoid},
+    {"img", kVoid},
+    {"input", kVoid},
+    {"link", kVoid},
+    {"meta", kVoid},
+    {"param", kVoid},
+    {"source", kVoid},
+    {"track", kVoid},
+    {"wbr", kVoid},
+    {"keygen", kVoid},
+    {"basefont", kVoid},
+    {"bgsound", kVoid},
+    {"frame", kVoid},
+    {"image", kVoid},
+    {"menuitem", kVoid},
+    {"p", kAutoClosed},
+    {"li", kAutoClosed},
+    {"dt", kAutoClosed},
+    {"dd", kAutoClosed},
+    {"option", kAutoClosed},
+    {"optgroup", kAutoClosed},
+    {"tr", kAutoClosed},
+    {"td", kAutoClosed},
+    {"th", kAutoClosed},
+    {"thead", kAutoClosed},
+    {"tbody", kAutoClosed},
+    {"tfoot", kAutoClosed},
+    {"rb", kAutoClosed},
+    {"rt", kAutoClosed},
+    {"rtc", kAutoClosed},
+    {"rp", kAutoClosed},
+    {"colgroup", kAutoClosed},
+    {"caption", kAutoClosed},
+    {"html", kAutoClosed},
+    {"head", kAutoClosed},
+    {"body", kAutoClosed},
+    {"script", kRawText},
+    {"style", kRawText},
+    {"xmp", kRawText},
+    {"iframe", kRawText},
+    {"noembed", kRawText},
+    {"noframes", kRawText},
+    {"textarea", kRawText},
+    {"title", kRawText},
+    {"plaintext", kPlainText},
+    {"object", kObject},
+    {"svg", kForeign},
+    {"math", kForeign},
+    // Common containers, so that they need no entry of their own at run time.
+    {"div", 0},
+    {"span", 0},
+    {"a", 0},
+    {"b", 0},
+    {"i", 0},
+    {"u", 0},
+    {"em", 0},
+    {"strong", 0},
+    {"font", 0},
+    {"table", 0},
+    {"ul", 0},
+    {"ol", 0},
+    {"form", 0},
+    {"center", 0},
+    {"noscript", 0},
+    {"h1", 0},
+    {"h2", 0},
+    {"h3", 0},
+    {"h4", 0},
+    {"small", 0},
+    {"label", 0},
+    {"select", 0},
+    {"button", 0},
+    {"section", 0},
+    {"nav", 0},
+    {"header", 0},
+    {"footer", 0},
+    {"article", 0},
+    {"aside", 0},
+    {"main", 0},
+    {"dl", 0},
+    {"pre", 0},
+    {"blockquote", 0},
+    {"code", 0},
+    {"sup", 0},
+    {"sub", 0},
+    {"big", 0},
+    {"s", 0},
+    {"strike", 0},
+    {"tt", 0},
+    {"nobr", 0},
+    {"map", 0},
+    {"fieldset", 0},
+    {"legend", 0},
+};
 
 struct Open {
-  std::string name;
+  uint32_t id;
   bool dropped;
 };
 
 class Scanner {
  public:
-  Scanner(std::string_view html, const TMarkupLimits& limits) : s_(html), limits_(limits) {}
+  Scanner(std::string_view html, const TMarkupLimits& limits) : s_(html), limits_(limits) {
+    for (const KnownTag& t : kKnownTags) Intern(t.name, t.flags);
+  }
 
   // Returns the byte ranges to remove, in order.
   std::vector<std::pair<size_t, size_t>> Run() {
@@ -156,12 +249,14 @@ class Scanner {
       if (++count > limits_.maxAttributes) Cut(b, e);
     });
     if (i >= s_.size() && (s_.empty() || s_.back() != '>')) return i;  // unfinished tag
-    if (IsRawText(name_)) return SkipRawText(i);
-    if (name_ == "plaintext") return s_.size();
-    if (IsVoid(name_) || IsSelfClosing(name_)) return i;
+    const uint32_t id = Id(name_);
+    const uint8_t flags = flags_[id];
+    if (flags & kRawText) return SkipRawText(i);
+    if (flags & kPlainText) return s_.size();
+    if (flags & (kVoid | kAutoClosed)) return i;
     if (selfClosing && foreign_ > 0) return i;
 
-    const bool isObject = name_ == "object";
+    const bool isObject = (flags & kObject) != 0;
     // Objects are bounded by how deeply objects nest, everything else by the total depth.
     const bool drop = isObject ? openObjects_ >= limits_.maxDepth : kept_ >= limits_.maxDepth;
     if (drop) {
@@ -169,10 +264,10 @@ class Scanner {
     } else {
       ++kept_;
       if (isObject) ++openObjects_;
-      if (name_ == "svg" || name_ == "math") ++foreign_;
+      if (flags & kForeign) ++foreign_;
     }
-    ++counts_[name_];
-    stack_.push_back({name_, drop});
+    ++counts_[id];
+    stack_.push_back({id, drop});
     return i;
   }
 
@@ -180,19 +275,21 @@ class Scanner {
     size_t i = TagName(begin + 2, name_);
     bool selfClosing = false;
     i = Attributes(i, selfClosing, [](size_t, size_t) {});
-    if (IsVoid(name_) || IsSelfClosing(name_)) return i;
-    auto it = counts_.find(name_);
-    if (it == counts_.end() || it->second == 0) return i;  // stray end tag
+    const auto known = ids_.find(name_);
+    if (known == ids_.end()) return i;  // never opened
+    const uint32_t id = known->second;
+    if (flags_[id] & (kVoid | kAutoClosed)) return i;
+    if (counts_[id] == 0) return i;  // stray end tag
     while (!stack_.empty()) {
-      Open top = std::move(stack_.back());
+      const Open top = stack_.back();
       stack_.pop_back();
-      --counts_[top.name];
+      --counts_[top.id];
       if (!top.dropped) {
         --kept_;
-        if (top.name == "object") --openObjects_;
-        if (top.name == "svg" || top.name == "math") --foreign_;
+        if (flags_[top.id] & kObject) --openObjects_;
+        if (flags_[top.id] & kForeign) --foreign_;
       }
-      if (top.name == name_) {
+      if (top.id == id) {
         if (top.dropped) Cut(begin, i);
         break;
       }
@@ -216,6 +313,19 @@ class Scanner {
     return n;
   }
 
+  uint32_t Intern(const std::string& name, uint8_t flags) {
+    const auto [it, added] = ids_.emplace(name, static_cast<uint32_t>(flags_.size()));
+    if (added) {
+      flags_.push_back(flags);
+      counts_.push_back(0);
+    }
+    return it->second;
+  }
+  uint32_t Id(const std::string& name) {
+    const auto it = ids_.find(name);
+    return it != ids_.end() ? it->second : Intern(name, 0);
+  }
+
   void Cut(size_t b, size_t e) {
     if (!cuts_.empty() && cuts_.back().second == b) {
       cuts_.back().second = e;
@@ -228,7 +338,10 @@ class Scanner {
   const TMarkupLimits& limits_;
   std::string name_;
   std::vector<Open> stack_;
-  std::unordered_map<std::string, size_t> counts_;
+  // Tag names seen so far, numbered; per number the tag's flags and how often it is open.
+  std::unordered_map<std::string, uint32_t> ids_;
+  std::vector<uint8_t> flags_;
+  std::vector<size_t> counts_;
   size_t kept_ = 0;
   size_t openObjects_ = 0;
   size_t foreign_ = 0;
