@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxBody = 17 + 4;
 constexpr std::size_t kPlainPrefix = 8;
 constexpr std::size_t kLzmaPrefix = 12 + 5;  // sizes, then the LZMA properties
+constexpr std::uint32_t kLzmaDictionaryLimit = 64 * 1024;
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -132,6 +133,9 @@ SwfHeaderReader::TState SwfHeaderReader::Feed(const void* data, std::size_t size
       if (lzma_properties_decode(&filters[0], nullptr, &prefix_[12], 5) != LZMA_OK)
         return Fail("bad LZMA properties");
       options = static_cast<lzma_options_lzma*>(filters[0].options);
+      // Only the first few bytes are decoded, so no back reference can reach
+      // further than that; a file's large dictionary would only cost memory.
+      options->dict_size = std::min<std::uint32_t>(options->dict_size, kLzmaDictionaryLimit);
       const lzma_ret ret = lzma_raw_decoder(&decoder_->ls, filters);
       free(options);
       if (ret != LZMA_OK) return Fail("LZMA error");
@@ -142,40 +146,55 @@ SwfHeaderReader::TState SwfHeaderReader::Feed(const void* data, std::size_t size
     }
   }
 
-  if (size > 0) {
-    std::uint8_t out[kMaxBody];
-    const std::size_t room = kMaxBody - body_.size();
-    std::size_t produced = 0;
-    if (header_.Kind == TSwfKind::skUncompressed) {
-      produced = std::min(room, size);
-      std::memcpy(out, in, produced);
-    } else if (header_.Kind == TSwfKind::skZlib) {
-      auto& zs = decoder_->zs;
-      zs.next_in = const_cast<Bytef*>(in);
-      zs.avail_in = static_cast<uInt>(size);
-      zs.next_out = out;
-      zs.avail_out = static_cast<uInt>(room);
-      const int ret = inflate(&zs, Z_NO_FLUSH);
-      if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) return Fail("zlib data error");
-      produced = room - zs.avail_out;
-    } else {
-#ifdef MOVIRO_HAVE_LZMA
-      auto& ls = decoder_->ls;
-      ls.next_in = in;
-      ls.avail_in = size;
-      ls.next_out = out;
-      ls.avail_out = room;
-      const lzma_ret ret = lzma_code(&ls, LZMA_RUN);
-      if (ret != LZMA_OK && ret != LZMA_STREAM_END && ret != LZMA_BUF_ERROR)
-        return Fail("LZMA data error");
-      produced = room - ls.avail_out;
-#endif
+  if (header_.Kind == TSwfKind::skUncompressed) {
+    body_.insert(body_.end(), in, in + std::min(kMaxBody - body_.size(), size));
+    ParseBody();
+  } else {
+    // Compressed input goes to the decoder one byte at a time: a decoder may
+    // look ahead of what it hands out, and the header must neither depend on
+    // how the input was split nor fail on damage after it.
+    for (std::size_t i = 0; i < size && state_ == TState::stNeedMore; ++i) {
+      if (!DecodeByte(in[i])) return state_;
+      ParseBody();
     }
-    body_.insert(body_.end(), out, out + produced);
   }
-  if (ParseBody() == TState::stDone) return state_;
-  if (consumed_ >= kMaxInput) return Fail("header too long");
+  if (state_ == TState::stNeedMore && consumed_ >= kMaxInput) return Fail("header too long");
   return state_;
+}
+
+bool SwfHeaderReader::DecodeByte(std::uint8_t byte) {
+  std::uint8_t out[kMaxBody];
+  const std::size_t room = kMaxBody - body_.size();
+  std::size_t produced = 0;
+  if (header_.Kind == TSwfKind::skZlib) {
+    auto& zs = decoder_->zs;
+    zs.next_in = &byte;
+    zs.avail_in = 1;
+    zs.next_out = out;
+    zs.avail_out = static_cast<uInt>(room);
+    const int ret = inflate(&zs, Z_NO_FLUSH);
+    produced = room - zs.avail_out;
+    if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) {
+      Fail("zlib data error");
+      return false;
+    }
+  } else {
+#ifdef MOVIRO_HAVE_LZMA
+    auto& ls = decoder_->ls;
+    ls.next_in = &byte;
+    ls.avail_in = 1;
+    ls.next_out = out;
+    ls.avail_out = room;
+    const lzma_ret ret = lzma_code(&ls, LZMA_RUN);
+    produced = room - ls.avail_out;
+    if (ret != LZMA_OK && ret != LZMA_STREAM_END && ret != LZMA_BUF_ERROR) {
+      Fail("LZMA data error");
+      return false;
+    }
+#endif
+  }
+  body_.insert(body_.end(), out, out + produced);
+  return true;
 }
 
 SwfHeaderReader::TState SwfHeaderReader::ParseBody() {

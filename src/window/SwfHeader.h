@@ -49,6 +49,8 @@ class SwfHeaderReader {
   struct Decoder;
   TState Fail(std::string why);
   TState ParseBody();
+  // Decodes one compressed byte into body_; false (and failed) on damaged data.
+  bool DecodeByte(std::uint8_t byte);
 
   TState state_ = TState::stNeedMore;
   TSwfHeader header_;

@@ -2,8 +2,11 @@
 # the Qt dialog driven offscreen.
 moviro_test(window_logic_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FlashListLogicTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FlashItemsTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/SwfHeaderTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/SwfHeaderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SwfHeaderCorpusTest.cpp
+          ${PROJECT_SOURCE_DIR}/fuzz/swf-header/SwfHeaderFuzz.cpp
   DEPS moviro_window ZLIB::ZLIB)
+target_compile_definitions(window_logic_tests PRIVATE
+  MOVIRO_SWF_HEADER_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/swf-header/corpus")
 find_package(LibLZMA QUIET)
 if(LibLZMA_FOUND)
   target_link_libraries(window_logic_tests PRIVATE LibLZMA::LibLZMA)
