@@ -11,6 +11,12 @@
 #include <QTest>
 #include <cstdlib>
 
+// fontconfig keeps its parsed configuration for the life of the process (see tests/lsan.supp);
+// named here too so that the leak check holds however the test is started.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace window {
 namespace {
 
