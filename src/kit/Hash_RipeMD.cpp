@@ -50,8 +50,8 @@ inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) {
 }
 
 inline void RipeMDCompress(uint32_t* state, const uint8_t* p) {
-  uint32_t x[16];
-  for (int i = 0; i < 16; ++i) x[i] = LoadLE32(p + 4 * i);
+  // Message words are read straight from the block where each step needs them.
+  auto x = [p](int i) { return LoadLE32(p + 4 * i); };
   uint32_t l[5] = {state[0], state[1], state[2], state[3], state[4]};
   uint32_t r[5] = {state[0], state[1], state[2], state[3], state[4]};
   // Each step works on (A, B, C, D, E) and the next on (E, A, B, C, D), so the five
@@ -60,9 +60,9 @@ inline void RipeMDCompress(uint32_t* state, const uint8_t* p) {
     constexpr int j = decltype(step)::value;
     constexpr int a = (5 - j % 5) % 5, b = (a + 1) % 5, c = (a + 2) % 5, d = (a + 3) % 5,
                   e = (a + 4) % 5;
-    l[a] = Rol32(l[a] + F<j / 16>(l[b], l[c], l[d]) + x[kRL[j]] + kKL[j / 16], kSL[j]) + l[e];
+    l[a] = Rol32(l[a] + F<j / 16>(l[b], l[c], l[d]) + x(kRL[j]) + kKL[j / 16], kSL[j]) + l[e];
     l[c] = Rol32(l[c], 10);
-    r[a] = Rol32(r[a] + F<4 - j / 16>(r[b], r[c], r[d]) + x[kRR[j]] + kKR[j / 16], kSR[j]) + r[e];
+    r[a] = Rol32(r[a] + F<4 - j / 16>(r[b], r[c], r[d]) + x(kRR[j]) + kKR[j / 16], kSR[j]) + r[e];
     r[c] = Rol32(r[c], 10);
   });
   // After 80 steps the roles are back where they started.
