@@ -7,12 +7,14 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -24,16 +26,70 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kEventMagic = 0x4D564556;  // "VEVM"
+constexpr uint32_t kEventVersion = 2;
+
+constexpr size_t kHolderSlots = 64;
+
+// The processes holding handles, so that handles of a process that died
+// without closing them can be dropped (as the system would on its exit).
+struct Holder {
+  int32_t Pid;     // 0: a free slot
+  uint32_t Count;  // handles of that process
+};
 
 struct SharedEvent {
   uint32_t Magic;
   uint32_t Version;
   pthread_mutex_t Mutex;
   pthread_cond_t Cond;
-  uint32_t Handles;
+  uint32_t Handles;  // all open handles, tracked or not
   uint32_t Signalled;
   uint32_t ManualReset;
+  uint32_t Untracked;  // handles of processes that found no free slot
+  Holder Holders[kHolderSlots];
 };
+
+bool ProcessIsGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Drops the handles of processes that no longer exist; needs the mutex.
+void PruneDeadHolders(SharedEvent* event) {
+  for (Holder& holder : event->Holders) {
+    if (holder.Pid != 0 && ProcessIsGone(holder.Pid)) {
+      event->Handles -= std::min(event->Handles, holder.Count);
+      holder = Holder{0, 0};
+    }
+  }
+}
+
+void AddHolder(SharedEvent* event, pid_t pid) {
+  ++event->Handles;
+  Holder* free = nullptr;
+  for (Holder& holder : event->Holders) {
+    if (holder.Pid == pid) {
+      ++holder.Count;
+      return;
+    }
+    if (holder.Pid == 0 && !free) free = &holder;
+  }
+  if (free) {
+    *free = Holder{pid, 1};
+  } else {
+    ++event->Untracked;
+  }
+}
+
+void RemoveHolder(SharedEvent* event, pid_t pid) {
+  if (event->Handles > 0) --event->Handles;
+  for (Holder& holder : event->Holders) {
+    if (holder.Pid == pid && holder.Count > 0) {
+      if (--holder.Count == 0) holder = Holder{0, 0};
+      return;
+    }
+  }
+  if (event->Untracked > 0) --event->Untracked;
+}
 
 std::string EncodeEventName(const std::string& name) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -144,7 +200,9 @@ class PosixNamedEvent : public NamedEvent {
     {
       Flock lock(fd_.Get());
       LockShared(shared_);
-      uint32_t left = --shared_->Handles;
+      RemoveHolder(shared_, pid_);
+      PruneDeadHolders(shared_);
+      uint32_t left = shared_->Handles;
       ::pthread_mutex_unlock(&shared_->Mutex);
       if (left == 0) ::unlink(path_.c_str());
     }
@@ -164,6 +222,7 @@ class PosixNamedEvent : public NamedEvent {
   UniqueFd fd_;
   SharedEvent* shared_;
   bool existed_;
+  pid_t pid_ = ::getpid();
   std::mutex closeMutex_;
 };
 
@@ -184,7 +243,7 @@ void InitShared(SharedEvent* event, bool manualReset, bool initialState) {
   event->Handles = 0;
   event->Signalled = initialState ? 1 : 0;
   event->ManualReset = manualReset ? 1 : 0;
-  event->Version = 1;
+  event->Version = kEventVersion;
   event->Magic = kEventMagic;
 }
 
@@ -218,13 +277,23 @@ std::unique_ptr<NamedEvent> PosixNamedEvents::CreateEventA(const std::string& na
         ::mmap(nullptr, sizeof(SharedEvent), PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
     if (map == MAP_FAILED) ThrowErrno("Cannot map named event '" + path + "'");
     auto* shared = static_cast<SharedEvent*>(map);
-    if (!existed || shared->Magic != kEventMagic) {
+    if (!existed || shared->Magic != kEventMagic || shared->Version != kEventVersion) {
       // New, or left half-made by a creator that died: make it afresh.
       InitShared(shared, manualReset, initialState);
       existed = false;
+    } else {
+      LockShared(shared);
+      PruneDeadHolders(shared);
+      bool abandoned = shared->Handles == 0;
+      ::pthread_mutex_unlock(&shared->Mutex);
+      if (abandoned) {
+        // Every holder died without closing: the event no longer exists.
+        InitShared(shared, manualReset, initialState);
+        existed = false;
+      }
     }
     LockShared(shared);
-    ++shared->Handles;
+    AddHolder(shared, ::getpid());
     ::pthread_mutex_unlock(&shared->Mutex);
     return std::make_unique<PosixNamedEvent>(name, path, std::move(fd), shared, existed);
   }

@@ -91,6 +91,25 @@ TEST_F(NamedEventTest, GoneWhenTheLastHandleCloses) {
   EXPECT_EQ(fresh->WaitForSingleObject(0), WaitResult::WAIT_TIMEOUT);
 }
 
+TEST_F(NamedEventTest, HandlesOfADeadProcessAreDropped) {
+  // A companion that signalled and then crashed must not leave the event set
+  // for the next start.
+  Child crashing([] {
+    PosixNamedEvents events;
+    auto event = events.CreateEventA("MoviroCreating", true, false);
+    event->SetEvent();
+    ::raise(SIGKILL);
+    return 0;
+  });
+  EXPECT_EQ(crashing.Wait(), -1);
+  ASSERT_TRUE(std::filesystem::exists(EventFile("MoviroCreating")));
+  auto event = events_.CreateEventA("MoviroCreating", true, false);
+  EXPECT_FALSE(event->AlreadyExisted());
+  EXPECT_EQ(event->WaitForSingleObject(0), WaitResult::WAIT_TIMEOUT);
+  event->CloseHandle();
+  EXPECT_FALSE(std::filesystem::exists(EventFile("MoviroCreating")));
+}
+
 TEST_F(NamedEventTest, ManyProcessesOpenAndCloseWithoutLosingTheEvent) {
   auto keeper = events_.CreateEventA("busy", true, false);
   std::vector<std::unique_ptr<Child>> children;
