@@ -14,13 +14,12 @@ namespace {
 using testing::Flash;
 using testing::MakePage;
 using testing::MemoryElement;
+using testing::Of;
 
 TEST(ComDocumentSourceTest, PageReadsTheSameThroughTheDocumentObject) {
-  auto object = CreateHtmlDocumentObject(
-      MakePage("http://host/dir/page.html", {{MemoryElement::kPlain},
-                                             {MemoryElement::kEmptyObject},
-                                             {MemoryElement::kOtherControl},
-                                             Flash("a.swf")}));
+  auto object = CreateHtmlDocumentObject(MakePage(
+      "http://host/dir/page.html", {Of(MemoryElement::kPlain), Of(MemoryElement::kEmptyObject),
+                                    Of(MemoryElement::kOtherControl), Flash("a.swf")}));
   ComDocumentSource source(object.Get());
   auto doc = source.GetDocument();
   ASSERT_NE(doc, nullptr);

@@ -21,6 +21,9 @@ struct MemoryElement {
 inline MemoryElement Flash(std::string movie) {
   return {MemoryElement::kFlash, movie, 0};
 }
+inline MemoryElement Of(MemoryElement::Kind kind) {
+  return {kind, "", 0};
+}
 
 class MemoryDocument : public scan::THtmlDocument,
                        public std::enable_shared_from_this<MemoryDocument> {
