@@ -3,6 +3,7 @@
 // Any outcome but success or an engine, stream, compression or cipher error is
 // a fault.
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,16 +36,17 @@ void ReadEverything(engine::TTinyDBFileIO& io) {
       if (blocks.empty()) break;
       const int64_t entry =
           format::RecordTabEntryPos(blocks[r / format::kEntriesPerBlock], static_cast<int32_t>(r));
-      int32_t offset = 0;
+      int64_t offset = 0;
       for (int32_t f = 0; f < header.FieldCount; ++f) {
         const auto& field = header.FieldTab[static_cast<size_t>(f)];
         const int32_t slot = format::FieldSlotSize(field.FieldType, field.FieldSize);
         const bool process = field.DataProcessMode == 0;
+        if (offset > INT32_MAX) break;
         TMemoryStream value;
         try {
           io.ReadFieldData(
-              value, entry, offset, slot, format::IsBlobFieldType(field.FieldType),
-              process && io.Encrypted(),
+              value, entry, static_cast<int32_t>(offset), slot,
+              format::IsBlobFieldType(field.FieldType), process && io.Encrypted(),
               process && io.CompressBlobs() && format::IsBlobFieldType(field.FieldType));
         } catch (const EStreamError&) {
         } catch (const EZlibError&) {

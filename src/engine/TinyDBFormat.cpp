@@ -197,8 +197,8 @@ int32_t FieldSlotSize(int32_t t, int32_t fieldSize) {
   if (IsBlobFieldType(t)) return kBlobHeaderSize;
   switch (t) {
     case ftString:
-    case ftFixedChar:
-      return fieldSize + 1;
+    case ftFixedChar:  // a damaged size must not overflow
+      return fieldSize < 0 || fieldSize >= kMaxFileSize ? 0 : fieldSize + 1;
     case ftSmallint:
     case ftWord:
     case ftBoolean:
