@@ -59,7 +59,8 @@ struct WindowMessage {
 };
 
 // Handles one message and returns the reply (SendMessageA's result; ignored
-// for posted messages). Runs on the thread that dispatches the endpoint.
+// for posted messages). Runs on the thread that dispatches the endpoint; an
+// exception it throws leaves the dispatching call (the sender then gets 0).
 using WindowProc = std::function<LRESULT(const WindowMessage&)>;
 
 // An open endpoint. Messages reach the handler only while its owner dispatches
