@@ -303,6 +303,17 @@ TEST_F(FormTest, CloseBoxAndCloseButtonSendNothingEscapeIsNotBound) {
   EXPECT_TRUE(companion.Sent.empty());
 }
 
+TEST_F(FormTest, ShowModalReturnsWhenSaveClosesTheWindow) {
+  auto form = Open(2);
+  form->hide();
+  form->pnlContainer->findChild<QCheckBox*>()->setChecked(true);
+  // Queued, so that it runs inside the modal loop.
+  QMetaObject::invokeMethod(form->btnSave, "click", Qt::QueuedConnection);
+  form->ShowModal();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(companion.Sent, (std::vector<SentRecord>{{Urls(2)[0], 2}}));
+}
+
 TEST_F(FormTest, PlayerShowsMovieHeaderOrNoPreview) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
