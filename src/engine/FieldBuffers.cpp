@@ -43,6 +43,7 @@ void CivilFromDayNumber(int64_t dayNumber, int64_t& y, unsigned& m, unsigned& d)
 }
 
 std::string DateText(int64_t dayNumber) {
+  if (dayNumber < 1 || dayNumber > 3652059) return {};  // outside 0001-01-01..9999-12-31
   int64_t y;
   unsigned m, d;
   CivilFromDayNumber(dayNumber, y, m, d);
@@ -123,7 +124,8 @@ std::string TFieldBufferItem::AsText() const {
         ms += 86400000;
         --days;
       }
-      return DateText(days) + " " + TimeText(ms);
+      const std::string date = DateText(days);
+      return date.empty() ? date : date + " " + TimeText(ms);
     }
     case ftLargeint:
       return std::to_string(Load<int64_t>(p));
