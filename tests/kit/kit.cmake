@@ -12,5 +12,8 @@ moviro_test(kit_cipher_tests
     ${CMAKE_CURRENT_LIST_DIR}/Enc_BlowfishTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Enc_TwofishTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Enc_GostTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KitCipherCorpusTest.cpp
+    ${PROJECT_SOURCE_DIR}/fuzz/kit-cipher/KitCipherFuzz.cpp
   DEPS moviro_kit)
-
+target_compile_definitions(kit_cipher_tests PRIVATE
+  KIT_CIPHER_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/kit-cipher/corpus")
