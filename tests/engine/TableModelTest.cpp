@@ -176,6 +176,8 @@ TEST_F(TableModelTest, RandomOperationsKeepListsChainsAndFileInStep) {
   CompareStoredValues();
   const auto issues = CheckDatabaseFile(*io_);
   for (const auto& issue : issues) ADD_FAILURE() << issue.Offset << ": " << issue.Text;
+  std::string report;
+  EXPECT_EQ(table_test::RunMoviroDb("check '" + path_ + "'", &report), 0) << report;
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ TEST(TableProcessTest, TwoWritersLoseNothing) {
   }
   for (const auto& issue : CheckDatabaseFile(*io))
     ADD_FAILURE() << issue.Offset << ": " << issue.Text;
+  std::string report;
+  EXPECT_EQ(table_test::RunMoviroDb("check '" + path + "'", &report), 0) << report;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // folder, and a record image with one value buffer per field.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -131,5 +134,20 @@ class RecordImage {
   std::vector<std::unique_ptr<engine::TOptimBlobStream>> blobs_;
   engine::TFieldBuffers buffers_;
 };
+
+// Runs moviro-db with args (and the test password in its environment); returns
+// the exit status and puts standard output into out.
+inline int RunMoviroDb(const std::string& args, std::string* out = nullptr) {
+  const std::string command = std::string("MOVIRO_DB_PASSWORD=") + kPassword + " '" +
+                              MOVIRO_DB_PROGRAM + "' " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+  const int status = ::pclose(pipe);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace table_test

@@ -1,5 +1,6 @@
 # Tests of the table layer: definitions, index lists, field buffers, blob
-# streams, loading, searching and record writes.
+# streams, loading, searching and record writes, and the record commands of
+# moviro-db run on files the engine writes.
 moviro_test(engine_table_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/IndexListTest.cpp
@@ -11,4 +12,7 @@ moviro_test(engine_table_tests
     ${CMAKE_CURRENT_LIST_DIR}/TableCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableProcessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableFaultTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordCommandsTest.cpp
   DEPS moviro_engine)
+add_dependencies(engine_table_tests moviro-db)
+target_compile_definitions(engine_table_tests PRIVATE MOVIRO_DB_PROGRAM="$<TARGET_FILE:moviro-db>")
