@@ -2,6 +2,7 @@
 #include "window/FlashPlayer.h"
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -41,6 +42,12 @@ void TFlashPlayer::SetMovie(const QString& url) {
   const QString scheme = parsed.scheme().toLower();
   if (network_ == nullptr || !parsed.isValid() ||
       (scheme != "file" && scheme != "http" && scheme != "https")) {
+    Settle(TPreview::pvFailed);
+    return;
+  }
+  // Opening a pipe or device would stall the window's event loop; only
+  // ordinary files are read.
+  if (scheme == "file" && !QFileInfo(parsed.toLocalFile()).isFile()) {
     Settle(TPreview::pvFailed);
     return;
   }

@@ -4,6 +4,7 @@
 #include "window/UnitShowAllSwf.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -327,7 +328,9 @@ TEST_F(FormTest, PlayerShowsMovieHeaderOrNoPreview) {
   const std::string good = QUrl::fromLocalFile(file.fileName()).toString().toStdString();
   const std::string missing =
       QUrl::fromLocalFile(dir.filePath("gone.swf")).toString().toStdString();
-  auto form = Open({good, missing, "javascript:alert(1)"});
+  ASSERT_EQ(mkfifo(dir.filePath("pipe.swf").toLocal8Bit().constData(), 0600), 0);
+  const std::string pipe = QUrl::fromLocalFile(dir.filePath("pipe.swf")).toString().toStdString();
+  auto form = Open({good, missing, "javascript:alert(1)", pipe});
   for (int k = 0; k < 2; ++k) {
     if (form->PlayerOf(k)->Preview() == TFlashPlayer::TPreview::pvLoading) {
       QSignalSpy spy(form->PlayerOf(k), &TFlashPlayer::PreviewChanged);
@@ -337,7 +340,7 @@ TEST_F(FormTest, PlayerShowsMovieHeaderOrNoPreview) {
   EXPECT_EQ(form->PlayerOf(0)->Preview(), TFlashPlayer::TPreview::pvReady);
   EXPECT_EQ(form->PlayerOf(0)->PreviewLines(),
             (QStringList{"FWS, version 10", "550 x 400 px", "24 fps, 1 frame"}));
-  for (int k : {1, 2}) {
+  for (int k : {1, 2, 3}) {
     EXPECT_EQ(form->PlayerOf(k)->PreviewLines(), QStringList{"no preview"}) << k;
   }
   // The grab is the finished window; MOVIRO_WINDOW_SCREENSHOT keeps a copy to look at.
