@@ -1,6 +1,7 @@
 // Window messages over Unix-domain sockets. Each endpoint listens on
 // "<runtime>/w.<class>.<pid>.<n>"; a sender opens one connection per message,
-// writes one frame and, for SendMessageA, reads one reply frame.
+// writes one frame and, for SendMessageA, reads one reply frame
+// (WindowMessageFrame.h).
 #include "platform/PosixWindowMessages.h"
 
 #include <dirent.h>
@@ -26,38 +27,13 @@
 
 #include "platform/PosixUtil.h"
 #include "platform/RuntimeDir.h"
+#include "platform/WindowMessageFrame.h"
 
 namespace platform {
 namespace {
 
-// Frame layout (little-endian); docs/companion-protocol.md describes it.
-constexpr char kRequestMagic[4] = {'M', 'V', 'W', 'M'};
-constexpr char kReplyMagic[4] = {'M', 'V', 'W', 'R'};
-constexpr uint8_t kVersion = 1;
-constexpr uint8_t kKindSend = 1;
-constexpr uint8_t kKindPost = 2;
-constexpr size_t kRequestHeaderSize = 48;
-constexpr size_t kReplySize = 16;
-constexpr uint32_t kMaxCopyData = 16u << 20;
 // How long a receiver waits for the rest of a frame once a sender connected.
 constexpr int kReceiveTimeoutMs = 2000;
-
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t Get32(const uint8_t* p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-uint64_t Get64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
 
 std::string LowerAscii(std::string text) {
   for (char& c : text) {
@@ -314,36 +290,24 @@ class PosixEndpoint : public WindowEndpoint {
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int64_t deadline = NowMs() + kReceiveTimeoutMs;
-    uint8_t header[kRequestHeaderSize];
-    if (!ReadExact(fd, header, sizeof header, deadline)) return false;
-    if (std::memcmp(header, kRequestMagic, 4) != 0 || header[4] != kVersion) return false;
-    uint8_t kind = header[5];
-    if (kind != kKindSend && kind != kKindPost) return false;
-    WindowMessage message;
-    message.Window = Handle();
-    message.Msg = Get32(header + 8);
-    message.wParam = static_cast<WPARAM>(Get64(header + 16));
-    message.lParam = static_cast<LPARAM>(Get64(header + 24));
-    uint64_t dwData = Get64(header + 32);
-    uint32_t length = Get32(header + 40);
-    if (length > kMaxCopyData) return false;
-    if (length && message.Msg != WM_COPYDATA) return false;
-    std::vector<uint8_t> data(length);
-    if (length && !ReadExact(fd, data.data(), length, deadline)) return false;
+    uint8_t bytes[kRequestHeaderSize];
+    if (!ReadExact(fd, bytes, sizeof bytes, deadline)) return false;
+    std::optional<RequestHeader> header = DecodeRequestHeader(bytes);
+    if (!header) return false;
+    std::vector<uint8_t> data(header->DataLength);
+    if (!data.empty() && !ReadExact(fd, data.data(), data.size(), deadline)) return false;
+    WindowMessage message{Handle(), header->Msg, header->wParam, header->lParam};
     COPYDATASTRUCT copy;
     if (message.Msg == WM_COPYDATA) {
-      if (kind != kKindSend) return false;
-      copy.dwData = static_cast<uintptr_t>(dwData);
-      copy.cbData = length;
+      copy.dwData = static_cast<uintptr_t>(header->DwData);
+      copy.cbData = header->DataLength;
       copy.lpData = data.data();
       message.lParam = reinterpret_cast<LPARAM>(&copy);
     }
     LRESULT result = handler_(message);
-    if (kind == kKindSend) {
-      uint8_t reply[kReplySize] = {};
-      std::memcpy(reply, kReplyMagic, 4);
-      Put64(reply + 8, static_cast<uint64_t>(result));
-      WriteExact(fd, reply, sizeof reply, NowMs() + kReceiveTimeoutMs);
+    if (header->Kind == kFrameKindSend) {
+      auto reply = EncodeReply(result);
+      WriteExact(fd, reply.data(), reply.size(), NowMs() + kReceiveTimeoutMs);
     }
     return true;
   }
@@ -359,22 +323,24 @@ class PosixEndpoint : public WindowEndpoint {
   std::atomic<bool> quit_{false};
 };
 
-// Builds a request frame; nullopt-like empty vector when the data is too big.
+// The request frame of a message; empty when its data cannot be sent.
 std::vector<uint8_t> BuildFrame(uint8_t kind, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const COPYDATASTRUCT* copy =
-      msg == WM_COPYDATA ? reinterpret_cast<const COPYDATASTRUCT*>(lParam) : nullptr;
-  uint32_t length = copy ? copy->cbData : 0;
-  if (copy && (length > kMaxCopyData || (length && !copy->lpData))) return {};
-  std::vector<uint8_t> frame(kRequestHeaderSize + length, 0);
-  std::memcpy(frame.data(), kRequestMagic, 4);
-  frame[4] = kVersion;
-  frame[5] = kind;
-  Put32(frame.data() + 8, msg);
-  Put64(frame.data() + 16, static_cast<uint64_t>(wParam));
-  Put64(frame.data() + 24, copy ? 0 : static_cast<uint64_t>(lParam));
-  Put64(frame.data() + 32, copy ? static_cast<uint64_t>(copy->dwData) : 0);
-  Put32(frame.data() + 40, length);
-  if (length) std::memcpy(frame.data() + kRequestHeaderSize, copy->lpData, length);
+  RequestHeader header{kind, msg, wParam, lParam, 0, 0};
+  const void* data = nullptr;
+  if (msg == WM_COPYDATA) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!copy || copy->cbData > kMaxCopyDataBytes || (copy->cbData && !copy->lpData)) return {};
+    header.lParam = 0;  // an address means nothing to the receiver
+    header.DwData = copy->dwData;
+    header.DataLength = copy->cbData;
+    data = copy->lpData;
+  }
+  auto head = EncodeRequestHeader(header);
+  std::vector<uint8_t> frame(head.begin(), head.end());
+  if (header.DataLength) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    frame.insert(frame.end(), bytes, bytes + header.DataLength);
+  }
   return frame;
 }
 
@@ -498,7 +464,7 @@ LRESULT PosixWindowMessages::SendMessageA(const WindowHandle& window, UINT msg, 
     WindowMessage message{window, msg, wParam, lParam};
     return local->CallHandler(message);
   }
-  std::vector<uint8_t> frame = BuildFrame(kKindSend, msg, wParam, lParam);
+  std::vector<uint8_t> frame = BuildFrame(kFrameKindSend, msg, wParam, lParam);
   if (frame.empty()) return 0;
   int64_t deadline = NowMs() + sendTimeoutMs_;
   UniqueFd fd;
@@ -507,8 +473,7 @@ LRESULT PosixWindowMessages::SendMessageA(const WindowHandle& window, UINT msg, 
   if (!WriteExact(fd.Get(), frame.data(), frame.size(), deadline)) return 0;
   uint8_t reply[kReplySize];
   if (!ReadExact(fd.Get(), reply, sizeof reply, deadline)) return 0;
-  if (std::memcmp(reply, kReplyMagic, 4) != 0) return 0;
-  return static_cast<LRESULT>(Get64(reply + 8));
+  return DecodeReply(reply).value_or(0);
 }
 
 bool PosixWindowMessages::PostMessageA(const WindowHandle& window, UINT msg, WPARAM wParam,
@@ -516,7 +481,7 @@ bool PosixWindowMessages::PostMessageA(const WindowHandle& window, UINT msg, WPA
   // Posted data could not outlive the sender's buffer, so WM_COPYDATA is
   // send-only.
   if (!window || msg == WM_COPYDATA) return false;
-  std::vector<uint8_t> frame = BuildFrame(kKindPost, msg, wParam, lParam);
+  std::vector<uint8_t> frame = BuildFrame(kFrameKindPost, msg, wParam, lParam);
   int64_t deadline = NowMs() + sendTimeoutMs_;
   UniqueFd fd;
   if (Connect(window.Id(), deadline, fd) != ConnectResult::Connected) return false;
