@@ -225,9 +225,11 @@ void TFormShowAllSwf::CreateControls() {
           [this] { RunCommand([this] { logic_.btnSaveClick(); }); });
   connect(btnClose, &QPushButton::clicked, this,
           [this] { RunCommand([this] { logic_.btnCloseClick(); }); });
-  Bind(CopyUrl1, &FlashListLogic::CopyUrl1Click);
-  Bind(Openthisflashindefaultplayer1, &FlashListLogic::Openthisflashindefaultplayer1Click);
-  Bind(OpenthisflashinInternetExplorer1, &FlashListLogic::OpenthisflashinInternetExplorer1Click);
+  BindCommand(CopyUrl1, [this] { logic_.CopyUrl1Click(); });
+  BindCommand(Openthisflashindefaultplayer1,
+              [this] { logic_.Openthisflashindefaultplayer1Click(); });
+  BindCommand(OpenthisflashinInternetExplorer1,
+              [this] { logic_.OpenthisflashinInternetExplorer1Click(); });
   connect(pnlContainer, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupFlashList(pnlContainer->mapToGlobal(pos)); });
   connect(tvwclass, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -356,9 +358,9 @@ void TFormShowAllSwf::RunCommand(const std::function<void()>& command) {
   }
 }
 
-void TFormShowAllSwf::Bind(QAction* action, void (FlashListLogic::*command)()) {
+void TFormShowAllSwf::BindCommand(QAction* action, std::function<void()> command) {
   connect(action, &QAction::triggered, this,
-          [this, command] { RunCommand([this, command] { (logic_.*command)(); }); });
+          [this, command = std::move(command)] { RunCommand(command); });
 }
 
 TFlashPlayer* TFormShowAllSwf::PlayerOf(int index) const {

@@ -71,6 +71,9 @@ class TFormShowAllSwf : public QDialog, private IFlashListView {
   // Runs a window command; an error it raises is shown in a message box with
   // the error's text and the window stays open.
   void RunCommand(const std::function<void()>& command);
+  // Runs command through RunCommand whenever action is triggered (the tree
+  // commands are bound this way too).
+  void BindCommand(QAction* action, std::function<void()> command);
   // Hands the refresh endpoint's waiting messages to WndProc (the event loop
   // does it by itself when the endpoint has a descriptor).
   void DispatchMessages();
@@ -115,8 +118,6 @@ class TFormShowAllSwf : public QDialog, private IFlashListView {
   void FormCreate();
   void FormDestroy();
   void OpenRefreshEndpoint();
-  // Connects a menu action or button to a command through RunCommand.
-  void Bind(QAction* action, void (FlashListLogic::*command)());
 
   // IFlashListView
   void SetScrollBoxWidth(int width) override;

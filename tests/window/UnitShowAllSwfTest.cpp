@@ -291,6 +291,14 @@ TEST_F(FormTest, PopupBelowLastRowShowsErrorBoxAndChangesNothing) {
   EXPECT_EQ(form->lblStatus->text(), QStringLiteral("发现 3 个 Flash。"));
 }
 
+TEST_F(FormTest, ErrorOfAnyBoundCommandIsShownAndWindowStaysOpen) {
+  auto form = Open(1);
+  form->BindCommand(form->AddaCategoryMenu, [] { throw std::runtime_error("表 category 不存在"); });
+  form->AddaCategoryMenu->trigger();
+  EXPECT_EQ(desktop.Messages, std::vector<std::string>{"表 category 不存在"});
+  EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(FormTest, CloseBoxAndCloseButtonSendNothingEscapeIsNotBound) {
   auto form = Open(2);
   for (QCheckBox* box : form->pnlContainer->findChildren<QCheckBox*>()) box->setChecked(true);
