@@ -209,7 +209,10 @@ void TEncryptMgr::ConnectProgress(TDataProcessAlgo& algo) {
 }
 
 TEncryptAlgo& TEncryptMgr::Cipher() const {
-  return static_cast<TEncryptAlgo&>(CheckAlgo());
+  // A class registered for encryption that is no cipher cannot code buffers.
+  auto* cipher = dynamic_cast<TEncryptAlgo*>(&CheckAlgo());
+  if (cipher == nullptr) DatabaseError(kNoAlgo);
+  return *cipher;
 }
 
 // Every coding call leaves the cipher at its initialisation vector, also when
