@@ -431,6 +431,8 @@ class ChildProcess {
     pid_ = ::fork();
     if (pid_ == 0) {
       inChild_ = true;
+      ::close(toParent_[0]);
+      ::close(toChild_[1]);
       int code = 0;
       try {
         body(*this);
@@ -439,8 +441,16 @@ class ChildProcess {
       }
       ::_exit(code);
     }
+    ::close(toParent_[1]);
+    ::close(toChild_[0]);
   }
-  ~ChildProcess() { Wait(); }
+  // Closing our ends first lets a child that still waits for us see the end
+  // of its pipe and finish, also when a test stopped early.
+  ~ChildProcess() {
+    ::close(toChild_[1]);
+    ::close(toParent_[0]);
+    Wait();
+  }
   void Signal() {
     const char c = 'x';
     (void)!::write(inChild_ ? toParent_[1] : toChild_[1], &c, 1);
