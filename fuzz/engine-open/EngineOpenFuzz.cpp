@@ -2,8 +2,8 @@
 // head (tables, record and index tables, the fields of the first records).
 // Any outcome but success or an engine, stream, compression or cipher error is
 // a fault.
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
