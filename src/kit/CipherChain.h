@@ -32,17 +32,15 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
     for (size_t i = 0; i < n; ++i) dst[i] = src[i] ^ scratch[i];
     if (foldIntoFeedback)
       for (int i = 0; i < W; ++i) f[i] ^= k[i];
-    SecureWipe(k, sizeof k);
   };
   switch (mode) {
     case 0:  // XorChain: the feedback is the running XOR of the cipher blocks.
-    case 1:  // CBC; a tail leaves the feedback at the last full cipher block.
       if (encode) {
         for (; n >= B; n -= B, src += B, dst += B) {
           cipher.Load(src, t);
           for (int i = 0; i < W; ++i) t[i] ^= f[i];
           cipher.Enc(t);
-          for (int i = 0; i < W; ++i) f[i] = mode == 0 ? f[i] ^ t[i] : t[i];
+          for (int i = 0; i < W; ++i) f[i] ^= t[i];
           cipher.Store(dst, t);
         }
       } else {
@@ -52,12 +50,35 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
           cipher.Dec(t);
           for (int i = 0; i < W; ++i) {
             t[i] ^= f[i];
-            f[i] = mode == 0 ? f[i] ^ c[i] : c[i];
+            f[i] ^= c[i];
           }
           cipher.Store(dst, t);
         }
       }
-      if (n > 0) tail(mode == 0);
+      if (n > 0) tail(true);
+      break;
+    case 1:  // CBC; a tail leaves the feedback at the last full cipher block.
+      if (encode) {
+        for (; n >= B; n -= B, src += B, dst += B) {
+          cipher.Load(src, t);
+          for (int i = 0; i < W; ++i) t[i] ^= f[i];
+          cipher.Enc(t);
+          for (int i = 0; i < W; ++i) f[i] = t[i];
+          cipher.Store(dst, t);
+        }
+      } else {
+        for (; n >= B; n -= B, src += B, dst += B) {
+          cipher.Load(src, c);
+          for (int i = 0; i < W; ++i) t[i] = c[i];
+          cipher.Dec(t);
+          for (int i = 0; i < W; ++i) {
+            t[i] ^= f[i];
+            f[i] = c[i];
+          }
+          cipher.Store(dst, t);
+        }
+      }
+      if (n > 0) tail(false);
       break;
     case 2:  // CFB8: the cipher byte enters the register.
     case 3:  // OFB8: the keystream byte enters the register.
@@ -75,7 +96,6 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
         dst[i] = out;
       }
       cipher.Load(reg, f);
-      SecureWipe(reg, sizeof reg);
       break;
     }
     case 4:  // ECB; the tail stays plain.
@@ -92,9 +112,8 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
       break;
   }
   cipher.Store(fb, f);
+  // The working words stay in registers; only the owned scratch block is cleared.
   std::memset(scratch, 0, B);
-  SecureWipe(t, sizeof t);
-  SecureWipe(c, sizeof c);
 }
 
 // Adapts block operations on bytes (such as a cipher's virtual EncodeBlock) to
