@@ -94,7 +94,7 @@ HRESULT TListFlash::GetTypeInfo(std::uint32_t index, platform::LCID, platform::I
 
 HRESULT TListFlash::GetIDsOfNames(const platform::GUID& riid, const char16_t* const* names,
                                   std::uint32_t count, platform::LCID, platform::DISPID* ids) {
-  if (!(riid == platform::kIidNull)) return platform::E_INVALIDARG;
+  if (!(riid == platform::kIidNull)) return platform::DISP_E_UNKNOWNINTERFACE;
   return typeInfo_->GetIDsOfNames(names, count, ids);
 }
 
@@ -102,7 +102,7 @@ HRESULT TListFlash::Invoke(platform::DISPID id, const platform::GUID& riid, plat
                            std::uint16_t flags, platform::DISPPARAMS* params,
                            platform::Variant* result, platform::EXCEPINFO* excepInfo,
                            std::uint32_t* argErr) {
-  if (!(riid == platform::kIidNull)) return platform::E_INVALIDARG;
+  if (!(riid == platform::kIidNull)) return platform::DISP_E_UNKNOWNINTERFACE;
   return typeInfo_->Invoke(static_cast<IListFlash*>(this), id, flags, params, result, excepInfo,
                            argErr);
 }

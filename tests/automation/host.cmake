@@ -7,3 +7,9 @@ target_compile_definitions(automation_host_tests PRIVATE
   HOST_PATH="$<TARGET_FILE:moviromenu_host>"
   TEST_COMPANION_PATH="$<TARGET_FILE:companion_test_companion>")
 add_dependencies(automation_host_tests moviromenu_host moviromenu companion_test_companion)
+
+moviro_test(automation_hostoptions_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostOptionsTest.cpp
+          ${PROJECT_SOURCE_DIR}/tools/moviromenu/HostOptions.cpp
+  DEPS moviro_options)
+target_include_directories(automation_hostoptions_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/moviromenu)
