@@ -125,9 +125,11 @@ class HostTest : public ::testing::Test {
 
   std::string CompanionLog() { return ReadFile(dir_ / "app" / "received.log"); }
 
-  bool WaitForLog(const std::string& prefix) {
+  // Waits until the companion has logged count lines starting with prefix (it logs from its
+  // own process, possibly after the host has returned).
+  bool WaitForLog(const std::string& prefix, std::size_t count = 1) {
     for (int i = 0; i < 500; ++i) {
-      if (!Lines(CompanionLog(), prefix).empty()) return true;
+      if (Lines(CompanionLog(), prefix).size() >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -208,7 +210,7 @@ TEST_F(HostTest, AbsentCompanionIsStartedAndOnlyScannewGivesTheNotice) {
   StopCompanion();
   const RunResult scannew = Run("open " + page + " --method scannew");
   EXPECT_EQ(scannew.exitCode, 0) << scannew.err;
-  EXPECT_EQ(Lines(CompanionLog(), "start").size(), 2u);
+  EXPECT_TRUE(WaitForLog("start", 2));
   EXPECT_THAT(
       scannew.out,
       HasSubstr("notice: 信息 (Moviro): Flash 将在后台下载，你可已点击托盘图标来查看下载详情。"));
