@@ -130,6 +130,7 @@ BENCHMARK(BM_ReadLzmaHeader);
 class NullDesktop : public window::IDesktop {
  public:
   void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string&) override {}
   bool Confirm(const std::string&, const std::string&) override { return false; }
   void SetClipboardText(const std::string&) override {}
   void OpenUrl(const std::string&) override {}

@@ -17,6 +17,11 @@ void QtDesktop::ShowMessage(const std::string& text) {
                            QString::fromStdString(text));
 }
 
+void QtDesktop::ShowError(const std::string& text) {
+  QMessageBox::critical(parent_, QApplication::applicationDisplayName(),
+                        QString::fromStdString(text));
+}
+
 bool QtDesktop::Confirm(const std::string& text, const std::string& caption) {
   return QMessageBox::question(parent_, QString::fromStdString(caption),
                                QString::fromStdString(text),

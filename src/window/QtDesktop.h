@@ -15,6 +15,7 @@ class QtDesktop : public IDesktop {
   void SetParent(QWidget* parent) { parent_ = parent; }
 
   void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
   bool Confirm(const std::string& text, const std::string& caption) override;
   void SetClipboardText(const std::string& text) override;
   void OpenUrl(const std::string& url) override;

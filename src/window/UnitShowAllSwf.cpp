@@ -354,7 +354,7 @@ void TFormShowAllSwf::RunCommand(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& error) {
-    services_.Desktop->ShowMessage(error.what());
+    services_.Desktop->ShowError(error.what());
   }
 }
 

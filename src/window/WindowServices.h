@@ -14,6 +14,8 @@ class IDesktop {
   virtual ~IDesktop() = default;
   // Shows text in a message box with one OK button and returns once it is closed.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The same with the error icon: how a failed window command is reported.
+  virtual void ShowError(const std::string& text) = 0;
   // Asks a Yes/No question; true for Yes.
   virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
   virtual void SetClipboardText(const std::string& text) = 0;

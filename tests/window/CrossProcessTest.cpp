@@ -74,7 +74,7 @@ TEST_F(CrossProcessTest, SaveDeliversTwoOfFiveTickedToCompanionProcess) {
   ASSERT_TRUE(companion.waitForFinished(10000));
   EXPECT_EQ(companion.readAll().toStdString(),
             "http://example.test/m0.swf\t7\nhttp://example.test/m3.swf\t7\n");
-  EXPECT_TRUE(desktop.Messages.empty());
+  EXPECT_TRUE(desktop.Errors.empty());
 }
 
 TEST_F(CrossProcessTest, SaveWithoutCompanionStillCloses) {
@@ -82,7 +82,7 @@ TEST_F(CrossProcessTest, SaveWithoutCompanionStillCloses) {
   form->pnlContainer->findChild<QCheckBox*>()->setChecked(true);
   QTest::mouseClick(form->btnSave, Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
-  EXPECT_TRUE(desktop.Messages.empty());
+  EXPECT_TRUE(desktop.Errors.empty());
 }
 
 TEST_F(CrossProcessTest, RefreshPostedFromAnotherProcessReloadsTree) {

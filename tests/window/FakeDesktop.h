@@ -14,6 +14,7 @@ namespace window::test {
 class FakeDesktop : public IDesktop {
  public:
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
   bool Confirm(const std::string& text, const std::string&) override {
     Questions.push_back(text);
     return ConfirmAnswer;
@@ -25,6 +26,7 @@ class FakeDesktop : public IDesktop {
   }
 
   std::vector<std::string> Messages;
+  std::vector<std::string> Errors;
   std::vector<std::string> Questions;
   bool ConfirmAnswer = false;
   std::vector<std::string> Clipboard;

@@ -251,7 +251,7 @@ TEST_F(FormTest, RightPressOnPlayerOfScrolledGridActsOnThatItem) {
   form->CopyUrl1->trigger();
   form->popFlashList->hide();
   EXPECT_EQ(desktop.Clipboard, std::vector<std::string>{Urls(6)[3]});
-  EXPECT_TRUE(desktop.Messages.empty());
+  EXPECT_TRUE(desktop.Errors.empty());
 
   // A left press is the player's own.
   QTest::mousePress(form->PlayerOf(0), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -282,7 +282,7 @@ TEST_F(FormTest, PopupBelowLastRowShowsErrorBoxAndChangesNothing) {
                            form->OpenthisflashinInternetExplorer1})
     command->trigger();
   form->popFlashList->hide();
-  EXPECT_EQ(desktop.Messages, std::vector<std::string>(3, "List index out of bounds (4)"));
+  EXPECT_EQ(desktop.Errors, std::vector<std::string>(3, "List index out of bounds (4)"));
   EXPECT_TRUE(desktop.Clipboard.empty());
   EXPECT_TRUE(desktop.OpenedUrls.empty());
   EXPECT_TRUE(desktop.Started.empty());
@@ -295,7 +295,7 @@ TEST_F(FormTest, ErrorOfAnyBoundCommandIsShownAndWindowStaysOpen) {
   auto form = Open(1);
   form->BindCommand(form->AddaCategoryMenu, [] { throw std::runtime_error("表 category 不存在"); });
   form->AddaCategoryMenu->trigger();
-  EXPECT_EQ(desktop.Messages, std::vector<std::string>{"表 category 不存在"});
+  EXPECT_EQ(desktop.Errors, std::vector<std::string>{"表 category 不存在"});
   EXPECT_TRUE(form->isVisible());
 }
 
