@@ -43,7 +43,7 @@ inline uint32_t F(uint32_t x) {
 }
 
 // Enciphering of the zero block with the zero key.
-const uint8_t kGostReference[8] = {};
+const uint8_t kGostReference[8] = {0xC9, 0xFD, 0xC2, 0xA6, 0xE2, 0x0B, 0x61, 0x12};
 
 std::unique_ptr<TEncrypt> CreateGost() {
   return std::make_unique<TEnc_Gost>();

@@ -16,7 +16,8 @@ constexpr int kStride = 2;
 constexpr int kTables = 40;
 
 // Enciphering of the zero block with the 16-byte zero key.
-const uint8_t kTwofishReference[16] = {};
+const uint8_t kTwofishReference[16] = {0x1C, 0x2A, 0xEA, 0xA7, 0xE1, 0x74, 0x0C, 0xFC,
+                                       0x56, 0x70, 0x04, 0xFC, 0x10, 0x6A, 0x3E, 0x33};
 
 std::unique_ptr<TEncrypt> CreateTwofish() {
   return std::make_unique<TEnc_Twofish>();

@@ -108,8 +108,11 @@ void TEncrypt::InitKey(std::string_view text, const void* vector) {
   hash.Final();
   const int32_t n = std::min(hash.DigestSize(), maxKeySize_);
   Init(hash.DigestBytes(), n, vector);
-  // The digest is the key: leave only ciphertext of it behind.
+  // The digest is the key: leave only ciphertext of it behind. ECB leaves a short tail
+  // plain and modes above 4 process nothing, so there the digest is cleared instead.
   EncodeBuffer(hash.DigestBytes(), hash.DigestBytes(), hash.DigestSize());
+  if (mode_ >= static_cast<uint8_t>(CipherMode::ECB))
+    SecureWipe(hash.DigestBytes(), hash.DigestSize());
   ResetChain();
 }
 

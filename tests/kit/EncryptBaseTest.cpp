@@ -289,6 +289,23 @@ TEST_P(CipherContract, InitKeyUsesTheShaDigestOfThePassword) {
   }
 }
 
+TEST_P(CipherContract, InitKeyLeavesNoPlainKeyInTheHashObject) {
+  uint8_t digest[20];
+  THash::HashText(THash_SHA::Class(), digest, "wkp");
+  for (uint8_t mode = 0; mode <= 5; ++mode) {
+    auto c = Keyed(*GetParam(), mode);
+    const std::string left = BytesToHex(c->HashObject().DigestBytes(), 20);
+    if (mode < 4) {
+      // Enciphered in the current mode, the tail included.
+      EXPECT_NE(left.substr(32), BytesToHex(digest + 16, 4)) << int{mode};
+      EXPECT_NE(left, BytesToHex(digest, 20)) << int{mode};
+    } else {
+      // ECB would leave its tail plain and modes above 4 process nothing: cleared.
+      EXPECT_EQ(left, std::string(40, '0')) << int{mode};
+    }
+  }
+}
+
 TEST_P(CipherContract, NegativeKeySizeIsAnEmptyKey) {
   const TEncryptClass& cls = *GetParam();
   const Bytes key = Random(8, 1);
