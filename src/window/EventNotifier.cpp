@@ -98,7 +98,8 @@ bool EventNotifier::SendToDesktopService(const QString& title, const QString& te
     return false;
   QDBusMessage call = QDBusMessage::createMethodCall(
       kNotifyService, "/org/freedesktop/Notifications", kNotifyService, "Notify");
-  call << QString("moviromenu") << 0u << QString() << title << text << QStringList()
+  // Servers may read markup in the body; escaped, the text stays plain (no links).
+  call << QString("moviromenu") << 0u << QString() << title << text.toHtmlEscaped() << QStringList()
        << QVariantMap() << timeOutSeconds * 1000;
   // Not waited for: the notice lives on by itself.
   return bus.send(call);
