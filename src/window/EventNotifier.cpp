@@ -82,6 +82,8 @@ bool EventNotifierPopup::eventFilter(QObject* watched, QEvent* event) {
 
 EventNotifier::EventNotifier(bool useDesktopService) : useDesktopService_(useDesktopService) {}
 
+EventNotifier::EventNotifier(const QDBusConnection& bus) : useDesktopService_(true), bus_(bus) {}
+
 bool EventNotifier::ShowNotice(const std::string& title, const std::string& text,
                                const store::NoticeSettings& settings) {
   const QString t = QString::fromStdString(title);
@@ -92,7 +94,7 @@ bool EventNotifier::ShowNotice(const std::string& title, const std::string& text
 
 bool EventNotifier::SendToDesktopService(const QString& title, const QString& text,
                                          int timeOutSeconds) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = bus_ ? *bus_ : QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface() ||
       !bus.interface()->isServiceRegistered(kNotifyService))
     return false;

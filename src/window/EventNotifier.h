@@ -3,6 +3,7 @@
 // frameless popup of our own near the corner of the screen's work area. GUI thread only.
 #pragma once
 
+#include <QDBusConnection>
 #include <QRect>
 #include <QWidget>
 #include <optional>
@@ -39,8 +40,10 @@ class EventNotifierPopup : public QWidget {
 
 class EventNotifier : public store::Notifier {
  public:
-  // useDesktopService false: always the popup of our own.
+  // useDesktopService false: always the popup of our own; true: the session bus's service.
   explicit EventNotifier(bool useDesktopService = true);
+  // The notification service of the given bus, else the popup.
+  explicit EventNotifier(const QDBusConnection& bus);
   bool ShowNotice(const std::string& title, const std::string& text,
                   const store::NoticeSettings& settings) override;
 
@@ -49,6 +52,7 @@ class EventNotifier : public store::Notifier {
   bool ShowPopup(const QString& title, const QString& text, const store::NoticeSettings& settings);
 
   bool useDesktopService_;
+  std::optional<QDBusConnection> bus_;  // none: the session bus, looked up when needed
 };
 
 }  // namespace window

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 // fontconfig keeps its parsed configuration for the life of the process (see tests/lsan.supp);
@@ -96,3 +99,59 @@ TEST_F(EventNotifierTest, NoticeLeavesByItselfAfterItsTimeOut) {
 
 }  // namespace
 }  // namespace window
+
+namespace window {
+namespace {
+
+// A stand-in for the desktop's notification service on a private bus.
+class FakeNotifications : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  QStringList calls;
+
+ public slots:
+  uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
+              const QStringList&, const QVariantMap&, int timeout) {
+    calls << app + "|" + summary + "|" + body + "|" + QString::number(timeout);
+    return 1;
+  }
+};
+
+TEST_F(EventNotifierTest, NoticeGoesToTheDesktopServiceWhenThereIsOne) {
+  FILE* daemon =
+      ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+  char address[512] = {}, pid[32] = {};
+  if (!daemon || !std::fgets(address, sizeof address, daemon) ||
+      !std::fgets(pid, sizeof pid, daemon)) {
+    if (daemon) ::pclose(daemon);
+    GTEST_SKIP() << "no dbus-daemon to run a private bus";
+  }
+  ::pclose(daemon);
+  const QString busAddress = QString::fromUtf8(address).trimmed();
+  {
+    QDBusConnection service = QDBusConnection::connectToBus(busAddress, "service");
+    ASSERT_TRUE(service.isConnected());
+    FakeNotifications fake;
+    ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
+    ASSERT_TRUE(service.registerObject("/org/freedesktop/Notifications", &fake,
+                                       QDBusConnection::ExportAllSlots));
+    QDBusConnection client = QDBusConnection::connectToBus(busAddress, "client");
+    EventNotifier notifier(client);
+    EXPECT_TRUE(notifier.ShowNotice("信息 (Moviro)", "a <b>", store::NoticeSettings{}));
+    for (int i = 0; i < 200 && fake.calls.isEmpty(); ++i)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(fake.calls.size(), 1);
+    EXPECT_EQ(fake.calls[0], "moviromenu|信息 (Moviro)|a &lt;b&gt;|10000");
+    EXPECT_TRUE(EventNotifierPopup::Shown().isEmpty());  // no popup of our own as well
+  }
+  QDBusConnection::disconnectFromBus("client");
+  QDBusConnection::disconnectFromBus("service");
+  ::kill(std::atoi(pid), SIGTERM);
+}
+
+}  // namespace
+}  // namespace window
+
+#include "EventNotifierTest.moc"
