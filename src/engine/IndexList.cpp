@@ -27,8 +27,14 @@ int32_t TIndexList::NewNode(TRecordRef ref) {
   return static_cast<int32_t>(nodes_.size() - 1);
 }
 
-TRecordRef TIndexList::At(int32_t pos) const {
+TRecordRef TIndexList::TreeAt(int32_t pos) const {
   if (pos < 0 || pos >= Count()) throw std::out_of_range("TIndexList::At");
+  // Enough reads since the last change pay for a flat copy.
+  if (++readsSinceChange_ > 64 + Count() / 8) {
+    flat_ = ToVector();
+    flatValid_ = true;
+    return flat_[pos];
+  }
   int32_t n = root_;
   for (;;) {
     int32_t leftSize = SizeOf(nodes_[n].left);
@@ -80,6 +86,7 @@ int32_t TIndexList::Merge(int32_t l, int32_t r) {
 
 void TIndexList::Insert(int32_t pos, TRecordRef ref) {
   if (pos < 0 || pos > Count()) throw std::out_of_range("TIndexList::Insert");
+  Changed();
   int32_t l, r;
   Split(root_, pos, l, r);
   root_ = Merge(Merge(l, NewNode(ref)), r);
@@ -87,6 +94,7 @@ void TIndexList::Insert(int32_t pos, TRecordRef ref) {
 
 void TIndexList::Erase(int32_t pos) {
   if (pos < 0 || pos >= Count()) throw std::out_of_range("TIndexList::Erase");
+  Changed();
   int32_t l, mid, r;
   Split(root_, pos, l, r);
   Split(r, 1, mid, r);
@@ -95,6 +103,7 @@ void TIndexList::Erase(int32_t pos) {
 }
 
 void TIndexList::Clear() {
+  Changed();
   nodes_.clear();
   free_.clear();
   root_ = -1;

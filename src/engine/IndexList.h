@@ -17,14 +17,20 @@ struct TRecordRef {
 };
 
 // An implicit treap (a randomized balanced tree ordered by position, each node
-// knowing its subtree size): At, Insert and Erase cost O(log n) expected.
+// knowing its subtree size): At, Insert and Erase cost O(log n) expected. Runs
+// of reads without changes (scans, repeated searches) are served from a flat
+// copy, built once many reads have come since the last change, so its O(n)
+// cost stays a small constant per read and never falls on a change.
 class TIndexList {
  public:
   TIndexList();
 
   int32_t Count() const { return root_ < 0 ? 0 : nodes_[root_].size; }
   // The reference at position pos (0 <= pos < Count()).
-  TRecordRef At(int32_t pos) const;
+  TRecordRef At(int32_t pos) const {
+    if (flatValid_ && pos >= 0 && pos < static_cast<int32_t>(flat_.size())) return flat_[pos];
+    return TreeAt(pos);
+  }
   TRecordRef operator[](int32_t pos) const { return At(pos); }
   // Inserts ref so that it stands at pos (0 <= pos <= Count()).
   void Insert(int32_t pos, TRecordRef ref);
@@ -46,6 +52,11 @@ class TIndexList {
     int32_t left;
     int32_t right;
   };
+  TRecordRef TreeAt(int32_t pos) const;
+  void Changed() {
+    flatValid_ = false;
+    readsSinceChange_ = 0;
+  }
   int32_t NewNode(TRecordRef ref);
   void Update(int32_t n) { nodes_[n].size = 1 + SizeOf(nodes_[n].left) + SizeOf(nodes_[n].right); }
   int32_t SizeOf(int32_t n) const { return n < 0 ? 0 : nodes_[n].size; }
@@ -58,6 +69,9 @@ class TIndexList {
   std::vector<int32_t> free_;
   int32_t root_ = -1;
   uint64_t seed_;
+  mutable std::vector<TRecordRef> flat_;
+  mutable bool flatValid_ = false;
+  mutable int64_t readsSinceChange_ = 0;
 };
 
 }  // namespace engine

@@ -65,6 +65,7 @@ void TTinyTableIO::ClearState() {
   recSize_ = 0;
   autoIncFieldIdx_ = -1;
   stale_ = false;
+  keyCache_.clear();
 }
 
 format::TTableHeader TTinyTableIO::ReadHeader() {
@@ -125,6 +126,7 @@ int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
 }
 
 void TTinyTableIO::LoadLists() {
+  ResetKeyCache();
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
 
@@ -268,28 +270,75 @@ void TTinyTableIO::ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<ui
   file_.DecodeField(raw.data(), out.data(), size, FieldIsEncrypted(fieldIdx));
 }
 
+const uint8_t* TTinyTableIO::StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx) {
+  TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
+  const size_t n = static_cast<size_t>(ref.RecIndex);
+  if (cache.slotSize == 0 || ref.RecIndex < 0 || n >= cache.known.size()) {
+    ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
+    return scratchStored_.data();
+  }
+  uint8_t* place = cache.bytes.data() + n * static_cast<size_t>(cache.slotSize);
+  if (!cache.known[n]) {
+    ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
+    std::memcpy(place, scratchStored_.data(), static_cast<size_t>(cache.slotSize));
+    cache.known[n] = 1;
+  }
+  return place;
+}
+
+void TTinyTableIO::ResetKeyCache() {
+  keyCache_.assign(static_cast<size_t>(fieldDefs_.Count()), TKeyCache());
+  for (int32_t i = 0; i < indexDefs_.Count(); ++i)
+    for (int32_t f : indexDefs_.Items(i).FieldIdxes)
+      if (!IsBlobType(fieldDefs_.Items(f).FieldType)) keyCache_[f].slotSize = SlotSize(f);
+  const size_t total = static_cast<size_t>(std::max(header_.RecordTotal, 0));
+  for (TKeyCache& cache : keyCache_) {
+    if (cache.slotSize == 0) continue;
+    cache.bytes.assign(total * static_cast<size_t>(cache.slotSize), 0);
+    cache.known.assign(total, 0);
+  }
+}
+
+void TTinyTableIO::CacheKeySlot(int32_t recIndex, int32_t fieldIdx, const uint8_t* plain) {
+  TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
+  if (cache.slotSize == 0 || recIndex < 0) return;
+  const size_t n = static_cast<size_t>(recIndex);
+  if (n >= cache.known.size()) {
+    cache.known.resize(n + 1, 0);
+    cache.bytes.resize((n + 1) * static_cast<size_t>(cache.slotSize), 0);
+  }
+  if (plain == nullptr) {
+    cache.known[n] = 0;
+    return;
+  }
+  std::memcpy(cache.bytes.data() + n * static_cast<size_t>(cache.slotSize), plain,
+              static_cast<size_t>(cache.slotSize));
+  cache.known[n] = 1;
+}
+
 int32_t TTinyTableIO::CompareKey(TFieldBuffers& buffers, const TRecordRef& ref,
                                  const TTinyIndexDef& index, bool partialCompare,
                                  int32_t fieldCount) {
   const int32_t n = static_cast<int32_t>(index.FieldIdxes.size());
   const int32_t used = fieldCount <= 0 ? n : std::min(fieldCount, n);
   const bool ci = (index.Options & tiCaseInsensitive) != 0;
-  std::vector<uint8_t> stored;
-  std::vector<uint8_t> key;
   int32_t result = 0;
   for (int32_t k = 0; k < used && result == 0; ++k) {
     const int32_t f = index.FieldIdxes[k];
     const TTinyFieldDef& def = fieldDefs_.Items(f);
     if (IsBlobType(def.FieldType)) continue;
-    ReadSlot(ref.DataOffset, f, stored);
-    const int32_t size = static_cast<int32_t>(stored.size());
+    const uint8_t* stored = StoredKeySlot(ref, f);
+    const int32_t size = SlotSize(f);
     const TFieldBufferItem& item = buffers.Items(f);
-    // The key is compared over the slot's size; a shorter buffer is padded.
-    key.assign(static_cast<size_t>(size), 0);
-    if (item.Buffer)
-      std::memcpy(key.data(), item.Buffer,
-                  static_cast<size_t>(std::clamp(item.FieldSize, 0, size)));
-    result = CompareFieldValue(key.data(), stored.data(), def.FieldType, size, partialCompare, ci);
+    const uint8_t* key = static_cast<const uint8_t*>(item.Buffer);
+    if (key == nullptr || item.FieldSize < size) {
+      // The key is compared over the slot's size; a shorter buffer is padded.
+      scratchKey_.assign(static_cast<size_t>(size), 0);
+      if (key)
+        std::memcpy(scratchKey_.data(), key, static_cast<size_t>(std::max(item.FieldSize, 0)));
+      key = scratchKey_.data();
+    }
+    result = CompareFieldValue(key, stored, def.FieldType, size, partialCompare, ci);
   }
   if (index.Options & tiDescending) result = -result;
   return result;
@@ -367,9 +416,10 @@ void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list
   if (pos < 0 || pos >= list.Count()) DatabaseError("记录位置无效");
   TFileLockGuard lock(file_);
   const TRecordRef ref = list.At(pos);
-  std::vector<uint8_t> fixed(static_cast<size_t>(recSize_));
+  std::vector<uint8_t>& fixed = scratchFixed_;
+  fixed.resize(static_cast<size_t>(recSize_));
   file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
-  std::vector<uint8_t> plain;
+  std::vector<uint8_t>& plain = scratchStored_;
   const int32_t count = std::min(buffers.Count(), fieldDefs_.Count());
   for (int32_t f = 0; f < count; ++f) {
     TFieldBufferItem& item = buffers.Items(f);

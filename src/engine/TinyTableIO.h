@@ -138,6 +138,11 @@ class TTinyTableIO : public TBlobFetcher {
   // Reads and decodes one field's slot of the record whose fixed part is at
   // dataOffset into out (SlotSize bytes).
   void ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<uint8_t>& out);
+  // The decoded slot of an index field of a stored record, from the key cache.
+  const uint8_t* StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx);
+  void ResetKeyCache();
+  // Records plain as the value of a record's field (null: forget it).
+  void CacheKeySlot(int32_t recIndex, int32_t fieldIdx, const uint8_t* plain);
   int32_t CompareKey(TFieldBuffers& buffers, const TRecordRef& ref, const TTinyIndexDef& index,
                      bool partialCompare, int32_t fieldCount);
   int32_t FindPhysical(int32_t recIndex) const;
@@ -180,6 +185,18 @@ class TTinyTableIO : public TBlobFetcher {
   int32_t recSize_ = 0;
   int32_t autoIncFieldIdx_ = -1;
   std::vector<uint8_t> slot_;
+  std::vector<uint8_t> scratchStored_;
+  std::vector<uint8_t> scratchKey_;
+  std::vector<uint8_t> scratchFixed_;
+  // Decoded values of index fields by record number, filled as searches read
+  // them and by this process's own writes; dropped whenever the lists are
+  // loaded again, so they never outlive the lists they order.
+  struct TKeyCache {
+    int32_t slotSize = 0;  // 0: not an index field
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> known;
+  };
+  std::vector<TKeyCache> keyCache_;
 };
 
 }  // namespace engine

@@ -277,6 +277,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& o
     }
     const int32_t size = SlotSize(f);
     CopyIntoSlot(buffers.Items(f), slot, size);
+    CacheKeySlot(n, f, slot.data());
     file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
   }
   file_.WriteAt(dataOffset, fixed.data(), recSize_);
@@ -454,6 +455,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos,
     file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
   }
   file_.WriteAt(ref.DataOffset, fixed.data(), recSize_);
+  for (int32_t f = 0; f < fieldCount; ++f) CacheKeySlot(ref.RecIndex, f, nullptr);
 
   const int32_t total = header_.RecordTotal;
   for (int32_t i = 0; i < indexCount; ++i) {

@@ -54,6 +54,26 @@ TEST(IndexListTest, AssignKeepsOrderAndStaysEditable) {
   }
 }
 
+TEST(IndexListTest, LongReadRunsStayRightAcrossChanges) {
+  TIndexList list;
+  std::vector<TRecordRef> model;
+  for (int32_t i = 0; i < 1000; ++i) {
+    list.PushBack(Ref(i));
+    model.push_back(Ref(i));
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (int pass = 0; pass < 2; ++pass)
+      for (int32_t p = 0; p < list.Count(); ++p) ASSERT_EQ(list.At(p), model[p]) << round;
+    list.Insert(round, Ref(-round));
+    model.insert(model.begin() + round, Ref(-round));
+    list.Erase(500);
+    model.erase(model.begin() + 500);
+    ASSERT_EQ(list.At(round), model[round]);
+    ASSERT_EQ(list.At(500), model[500]);
+  }
+  EXPECT_THROW(list.At(list.Count()), std::out_of_range);
+}
+
 TEST(IndexListTest, OutOfRangePositionsThrow) {
   TIndexList list;
   EXPECT_THROW(list.At(0), std::out_of_range);
