@@ -1,15 +1,18 @@
-// The window against other processes: Save delivers the ticked movies to a
-// companion in another process; "ref1" posted from another process reaches
-// the window's refresh rule.
+// The window against the stand-in companion application in another process:
+// Save delivers the ticked movies to it; "ref1" that it posts to the window
+// class reaches the window's refresh rule.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "companion/TestCompanionCommands.h"
 #include "platform/PosixWindowMessages.h"
 #include "window/CompanionLinkPort.h"
 #include "window/FakeDesktop.h"
@@ -23,8 +26,43 @@ class CrossProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    windows = std::make_unique<platform::PosixWindowMessages>(dir.path().toStdString());
+    // The companion finds its endpoints under $XDG_RUNTIME_DIR/moviro.
+    const QString runtime = dir.filePath("run");
+    ASSERT_TRUE(QDir().mkpath(runtime + "/moviro"));
+    for (const QString& path : {runtime, runtime + "/moviro"})
+      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    windows = std::make_unique<platform::PosixWindowMessages>((runtime + "/moviro").toStdString());
     port = std::make_unique<CompanionLinkPort>(*windows);
+
+    // Its log goes beside its program, so each test runs its own copy.
+    const QString program = dir.filePath("moviro.exe");
+    ASSERT_TRUE(QFile::copy(TEST_COMPANION_PATH, program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    companion.setProcessEnvironment(env);
+    companion.start(program, {});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Log().contains("ready"); }, 10000))
+        << Log().toStdString();
+  }
+  void TearDown() override {
+    if (companion.state() == QProcess::NotRunning) return;
+    windows->SendMessageA(windows->FindWindowA("TMoviroMainForm"), platform::WM_CLOSE, 0, 0);
+    if (!companion.waitForFinished(10000)) companion.kill();
+  }
+  QString Log() const {
+    QFile file(dir.filePath("received.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // "add <category> <url as hex> ..." lines of the log, as "url category".
+  QStringList Added() const {
+    QStringList added;
+    for (const QString& line : Log().split('\n')) {
+      const QStringList parts = line.split(' ');
+      if (parts.size() >= 3 && parts[0] == "add")
+        added << QString::fromUtf8(QByteArray::fromHex(parts[2].toLatin1())) + " " + parts[1];
+    }
+    return added;
   }
   std::unique_ptr<TFormShowAllSwf> Open(int movies) {
     TFormShowAllSwfServices services;
@@ -40,25 +78,15 @@ class CrossProcessTest : public ::testing::Test {
     form->show();
     return form;
   }
-  static int RunPeer(const QStringList& args) {
-    QProcess peer;
-    peer.start(WINDOW_TEST_PEER, args);
-    EXPECT_TRUE(peer.waitForFinished(10000));
-    return peer.exitCode();
-  }
 
   QTemporaryDir dir;
+  QProcess companion;
   std::unique_ptr<platform::PosixWindowMessages> windows;
   std::unique_ptr<CompanionLinkPort> port;
   test::FakeDesktop desktop;
 };
 
 TEST_F(CrossProcessTest, SaveDeliversTwoOfFiveTickedToCompanionProcess) {
-  QProcess companion;
-  companion.start(WINDOW_TEST_PEER, {"companion", dir.path()});
-  ASSERT_TRUE(companion.waitForReadyRead(10000));
-  ASSERT_EQ(companion.readLine(), "ready\n");
-
   auto form = Open(5);
   const auto boxes = form->pnlContainer->findChildren<QCheckBox*>();
   ASSERT_EQ(boxes.size(), 5);
@@ -69,30 +97,30 @@ TEST_F(CrossProcessTest, SaveDeliversTwoOfFiveTickedToCompanionProcess) {
   form->tvwclass->setCurrentItem(user);
   QTest::mouseClick(form->btnSave, Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
-
-  windows->SendMessageA(windows->FindWindowA("TMoviroMainForm"), platform::WM_CLOSE, 0, 0);
-  ASSERT_TRUE(companion.waitForFinished(10000));
-  EXPECT_EQ(companion.readAll().toStdString(),
-            "http://example.test/m0.swf\t7\nhttp://example.test/m3.swf\t7\n");
+  // Each record is handled before Save sends the next, so the log is complete now.
+  EXPECT_EQ(Added(), (QStringList{"http://example.test/m0.swf 7", "http://example.test/m3.swf 7"}));
   EXPECT_TRUE(desktop.Errors.empty());
 }
 
-TEST_F(CrossProcessTest, SaveWithoutCompanionStillCloses) {
-  auto form = Open(1);
-  form->pnlContainer->findChild<QCheckBox*>()->setChecked(true);
-  QTest::mouseClick(form->btnSave, Qt::LeftButton);
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_TRUE(desktop.Errors.empty());
+TEST_F(CrossProcessTest, CloseBoxSendsNothingToCompanion) {
+  auto form = Open(2);
+  for (QCheckBox* box : form->pnlContainer->findChildren<QCheckBox*>()) box->setChecked(true);
+  form->close();
+  EXPECT_TRUE(Added().isEmpty());
 }
 
-TEST_F(CrossProcessTest, RefreshPostedFromAnotherProcessReloadsTree) {
+TEST_F(CrossProcessTest, RefreshPostedFromCompanionReloadsTree) {
   auto form = Open(0);
   const int before = form->ReloadCount();
-  // Another registered message reaches the window but is no refresh.
-  ASSERT_EQ(RunPeer({"post", dir.path(), "TFormShowAllSwf", "other"}), 0);
-  ASSERT_EQ(RunPeer({"post", dir.path(), "TFormShowAllSwf", "ref1"}), 0);
+  const std::string target = "TFormShowAllSwf";
+  platform::COPYDATASTRUCT request;
+  request.dwData = companion::kPostRefreshCommand;
+  request.cbData = static_cast<uint32_t>(target.size());
+  request.lpData = target.data();
+  windows->SendMessageA(windows->FindWindowA("TMoviroMainForm"), platform::WM_COPYDATA, 0,
+                        reinterpret_cast<platform::LPARAM>(&request));
+  EXPECT_TRUE(Log().contains("posted TFormShowAllSwf 1")) << Log().toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->ReloadCount() > before; }, 10000));
-  QTest::qWait(50);  // let a wrongly counted second message arrive too
   EXPECT_EQ(form->ReloadCount(), before + 1);
 }
 

@@ -16,11 +16,10 @@ moviro_test(window_form_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnitShowAllSwfTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowScriptTest.cpp
   DEPS moviro_window Qt6::Test)
 
-# A second process: a recording companion and a poster of registered messages.
-add_executable(window_test_peer ${CMAKE_CURRENT_LIST_DIR}/WindowTestPeer.cpp)
-target_link_libraries(window_test_peer PRIVATE moviro_options moviro_companion moviro_platform)
+# Against the stand-in companion application in another process.
 moviro_test(window_crossprocess_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CrossProcessTest.cpp
   DEPS moviro_window moviro_companion moviro_platform Qt6::Test)
-add_dependencies(window_crossprocess_tests window_test_peer)
-target_compile_definitions(window_crossprocess_tests PRIVATE WINDOW_TEST_PEER="$<TARGET_FILE:window_test_peer>")
+add_dependencies(window_crossprocess_tests companion_test_companion)
+target_compile_definitions(window_crossprocess_tests
+  PRIVATE TEST_COMPANION_PATH="$<TARGET_FILE:companion_test_companion>")
