@@ -222,10 +222,10 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& o
     EncodeBlob(buffers.Items(f), f, plain[f], encoded[f]);
     need += format::BlobAreaSize(static_cast<int32_t>(encoded[f].Size()));
   }
-  CheckFileRoom(need);
+  const int64_t fileSize = file_.FileSize();
+  if (fileSize + need > format::kMaxFileSize) DatabaseError("数据库文件已达到大小上限");
 
   stale_ = true;
-  const int64_t fileSize = file_.FileSize();
   int32_t dataOffset;
   if (newBlock) {
     const int32_t blockOffset = static_cast<int32_t>(fileSize);
