@@ -36,12 +36,24 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
   switch (mode) {
     case 0:  // XorChain: the feedback is the running XOR of the cipher blocks.
       if (encode) {
-        for (; n >= B; n -= B, src += B, dst += B) {
+        // The next input is P' ^ F ^ C: P' ^ F is formed while the block cipher still
+        // works on C, so only one XOR sits between two encipherments.
+        if (n >= B) {
           cipher.Load(src, t);
           for (int i = 0; i < W; ++i) t[i] ^= f[i];
+        }
+        for (; n >= B; n -= B, src += B, dst += B) {
+          uint32_t next[W] = {};
+          const bool more = n >= 2 * B;
+          if (more) {
+            cipher.Load(src + B, next);
+            for (int i = 0; i < W; ++i) next[i] ^= f[i];
+          }
           cipher.Enc(t);
           for (int i = 0; i < W; ++i) f[i] ^= t[i];
           cipher.Store(dst, t);
+          if (more)
+            for (int i = 0; i < W; ++i) t[i] ^= next[i];
         }
       } else {
         for (; n >= B; n -= B, src += B, dst += B) {
