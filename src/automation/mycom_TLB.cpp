@@ -13,14 +13,14 @@ IListFlash* Self(IUnknown* self) {
   return static_cast<IListFlash*>(self);
 }
 
-HRESULT CallDealdoc(IUnknown* self, const std::vector<Variant>& args) {
-  return Self(self)->dealdoc(args[0].AsDispatch());
+HRESULT CallDealdoc(IUnknown* self, const platform::MethodArgs& args) {
+  return Self(self)->dealdoc(args[0]->AsDispatch());
 }
-HRESULT CallScan(IUnknown* self, const std::vector<Variant>& args) {
-  return Self(self)->scan(args[0].AsDispatch());
+HRESULT CallScan(IUnknown* self, const platform::MethodArgs& args) {
+  return Self(self)->scan(args[0]->AsDispatch());
 }
-HRESULT CallScannew(IUnknown* self, const std::vector<Variant>& args) {
-  return Self(self)->scannew(args[0], args[1].AsDispatch());
+HRESULT CallScannew(IUnknown* self, const platform::MethodArgs& args) {
+  return Self(self)->scannew(*args[0], args[1]->AsDispatch());
 }
 
 }  // namespace

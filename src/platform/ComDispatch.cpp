@@ -1,6 +1,8 @@
 // Type information answered from a description table, and calls by name.
 #include "platform/ComDispatch.h"
 
+#include <algorithm>
+
 #include "platform/ComErrorInfo.h"
 
 namespace platform {
@@ -19,17 +21,15 @@ bool SameNameIgnoringAsciiCase(std::u16string_view a, std::string_view b) {
   return true;
 }
 
-// Checks one argument against its parameter kind; returns the value passed on.
-bool CoerceArgument(const Variant& arg, VARTYPE want, Variant& out) {
-  if (want == VT_VARIANT || arg.Type() == want) {
-    out = arg;
-    return true;
-  }
+// Checks one argument against its parameter kind: the argument itself when it fits, a
+// converted value kept in storage when it converts, null when it does not.
+const Variant* CoerceArgument(const Variant& arg, VARTYPE want, Variant& storage) {
+  if (want == VT_VARIANT || arg.Type() == want) return &arg;
   if (want == VT_DISPATCH && arg.Type() == VT_EMPTY) {
-    out = Variant(static_cast<IDispatch*>(nullptr));
-    return true;
+    storage = Variant(static_cast<IDispatch*>(nullptr));
+    return &storage;
   }
-  return false;
+  return nullptr;
 }
 
 class TypeInfo final : public ITypeInfo {
@@ -103,10 +103,12 @@ class TypeInfo final : public ITypeInfo {
     if (params->NamedArgCount != 0) return DISP_E_NONAMEDARGS;
     if (params->ArgCount != f->Params.size()) return DISP_E_BADPARAMCOUNT;
     if (params->ArgCount != 0 && !params->Args) return E_INVALIDARG;
-    std::vector<Variant> args(f->Params.size());
+    std::vector<Variant> converted(f->Params.size());
+    MethodArgs args(f->Params.size());
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::uint32_t slot = params->ArgCount - 1 - static_cast<std::uint32_t>(i);
-      if (!CoerceArgument(params->Args[slot], f->Params[i].Type, args[i])) {
+      args[i] = CoerceArgument(params->Args[slot], f->Params[i].Type, converted[i]);
+      if (!args[i]) {
         if (argErr) *argErr = slot;
         return DISP_E_TYPEMISMATCH;
       }
@@ -141,17 +143,17 @@ ComPtr<ITypeInfo> CreateTypeInfo(const InterfaceDesc& desc) {
   return ComPtr<ITypeInfo>(new TypeInfo(desc));
 }
 
-Variant InvokeMethod(IDispatch* object, std::string_view name, const std::vector<Variant>& args) {
+Variant InvokeMethod(IDispatch* object, std::string_view name, std::vector<Variant> args) {
   if (!object) throw EComError(E_POINTER, "No object to call " + std::string(name) + " on");
   const BSTR wide = ToBstr(name);
   const char16_t* names[] = {wide.c_str()};
   DISPID id = DISPID_UNKNOWN;
   const HRESULT found = object->GetIDsOfNames(kIidNull, names, 1, 0, &id);
   if (Failed(found)) throw EComError(found, "Unknown method " + std::string(name));
-  std::vector<Variant> reversed(args.rbegin(), args.rend());
+  std::reverse(args.begin(), args.end());
   DISPPARAMS params;
-  params.Args = reversed.data();
-  params.ArgCount = static_cast<std::uint32_t>(reversed.size());
+  params.Args = args.data();
+  params.ArgCount = static_cast<std::uint32_t>(args.size());
   Variant result;
   EXCEPINFO excep;
   std::uint32_t argErr = 0;

@@ -64,9 +64,11 @@ struct ParamDesc {
   VARTYPE Type = VT_VARIANT;
 };
 
-// Calls the method on the object that implements the interface, with the arguments in
-// declared order, already checked against the parameter kinds.
-using MethodThunk = HRESULT (*)(IUnknown* self, const std::vector<Variant>& args);
+// The arguments of a method in declared order, already checked against the parameter kinds;
+// they point into the caller's DISPPARAMS (or at converted values) for the duration of the call.
+using MethodArgs = std::vector<const Variant*>;
+// Calls the method on the object that implements the interface.
+using MethodThunk = HRESULT (*)(IUnknown* self, const MethodArgs& args);
 
 struct FuncDesc {
   DISPID Id = 0;
@@ -134,6 +136,6 @@ ComPtr<ITypeInfo> CreateTypeInfo(const InterfaceDesc& desc);
 // Calls a method by name through GetIDsOfNames and Invoke, arguments in declared order.
 // A failure raises EComError with the method's own result code and, when the method reported
 // one, its error description and help context.
-Variant InvokeMethod(IDispatch* object, std::string_view name, const std::vector<Variant>& args);
+Variant InvokeMethod(IDispatch* object, std::string_view name, std::vector<Variant> args);
 
 }  // namespace platform

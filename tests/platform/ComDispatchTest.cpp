@@ -17,26 +17,24 @@ class ISample : public IDispatch {
 };
 
 const InterfaceDesc& SampleDesc() {
-  static const InterfaceDesc desc{ISample::kIid,
-                                  "ISample",
-                                  "sample",
-                                  TYPEFLAG_FDUAL,
-                                  IDispatch::kIid,
-                                  {{7,
-                                    "Record",
-                                    {{"first", VT_VARIANT}, {"second", VT_DISPATCH}},
-                                    [](IUnknown* self, const std::vector<Variant>& a) {
-                                      return static_cast<ISample*>(self)->Record(a[0],
-                                                                                 a[1].AsDispatch());
-                                    },
-                                    "records"},
-                                   {8,
-                                    "Fail",
-                                    {},
-                                    [](IUnknown* self, const std::vector<Variant>&) {
-                                      return static_cast<ISample*>(self)->Fail();
-                                    },
-                                    {}}}};
+  static const InterfaceDesc desc{
+      ISample::kIid,
+      "ISample",
+      "sample",
+      TYPEFLAG_FDUAL,
+      IDispatch::kIid,
+      {{7,
+        "Record",
+        {{"first", VT_VARIANT}, {"second", VT_DISPATCH}},
+        [](IUnknown* self, const MethodArgs& a) {
+          return static_cast<ISample*>(self)->Record(*a[0], a[1]->AsDispatch());
+        },
+        "records"},
+       {8,
+        "Fail",
+        {},
+        [](IUnknown* self, const MethodArgs&) { return static_cast<ISample*>(self)->Fail(); },
+        {}}}};
   return desc;
 }
 

@@ -90,11 +90,12 @@ TEST_F(EventNotifierTest, NoticeLeavesByItselfAfterItsTimeOut) {
   settings.TimeOut = 0;  // the same timer as the usual 10 s, without waiting for it
   notifier.ShowNotice("t", "x", settings);
   ASSERT_EQ(EventNotifierPopup::Shown().size(), 1);
-  for (int i = 0; i < 100 && !EventNotifierPopup::Shown().isEmpty(); ++i) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  EXPECT_TRUE(EventNotifierPopup::Shown().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return EventNotifierPopup::Shown().isEmpty();
+      },
+      5000));
 }
 
 }  // namespace
@@ -140,8 +141,7 @@ TEST_F(EventNotifierTest, NoticeGoesToTheDesktopServiceWhenThereIsOne) {
     QDBusConnection client = QDBusConnection::connectToBus(busAddress, "client");
     EventNotifier notifier(client);
     EXPECT_TRUE(notifier.ShowNotice("信息 (Moviro)", "a <b>", store::NoticeSettings{}));
-    for (int i = 0; i < 200 && fake.calls.isEmpty(); ++i)
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fake.calls.isEmpty(); }, 5000));
     ASSERT_EQ(fake.calls.size(), 1);
     EXPECT_EQ(fake.calls[0], "moviromenu|信息 (Moviro)|a &lt;b&gt;|10000");
     EXPECT_TRUE(EventNotifierPopup::Shown().isEmpty());  // no popup of our own as well
