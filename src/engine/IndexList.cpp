@@ -1,159 +1,247 @@
-// Implicit treap behind the index lists.
+// Counted B+-tree behind the index lists.
 #include "engine/IndexList.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
 
-TIndexList::TIndexList() : seed_(0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(this)) {}
-
-uint32_t TIndexList::NextPrio() {
-  // xorshift64*: cheap, and only the balance of the tree depends on it.
-  seed_ ^= seed_ >> 12;
-  seed_ ^= seed_ << 25;
-  seed_ ^= seed_ >> 27;
-  return static_cast<uint32_t>((seed_ * 0x2545F4914F6CDD1Dull) >> 32);
-}
-
-int32_t TIndexList::NewNode(TRecordRef ref) {
-  Node node{ref, NextPrio(), 1, -1, -1};
-  if (!free_.empty()) {
-    int32_t n = free_.back();
-    free_.pop_back();
-    nodes_[n] = node;
+int32_t TIndexList::NewLeaf() {
+  if (!freeLeaves_.empty()) {
+    const int32_t n = freeLeaves_.back();
+    freeLeaves_.pop_back();
+    leaves_[n].count = 0;
     return n;
   }
-  nodes_.push_back(node);
-  return static_cast<int32_t>(nodes_.size() - 1);
+  leaves_.emplace_back();
+  return static_cast<int32_t>(leaves_.size() - 1);
 }
 
-TRecordRef TIndexList::TreeAt(int32_t pos) const {
-  if (pos < 0 || pos >= Count()) throw std::out_of_range("TIndexList::At");
-  // Enough reads since the last change pay for a flat copy.
-  if (++readsSinceChange_ > 64 + Count() / 8) {
-    flat_ = ToVector();
-    flatValid_ = true;
-    return flat_[pos];
+int32_t TIndexList::NewInner() {
+  if (!freeInners_.empty()) {
+    const int32_t n = freeInners_.back();
+    freeInners_.pop_back();
+    inners_[n].count = 0;
+    return n;
   }
-  int32_t n = root_;
-  for (;;) {
-    int32_t leftSize = SizeOf(nodes_[n].left);
-    if (pos < leftSize) {
-      n = nodes_[n].left;
-    } else if (pos == leftSize) {
-      return nodes_[n].ref;
-    } else {
-      pos -= leftSize + 1;
-      n = nodes_[n].right;
-    }
-  }
-}
-
-void TIndexList::Split(int32_t t, int32_t k, int32_t& l, int32_t& r) {
-  if (t < 0) {
-    l = r = -1;
-    return;
-  }
-  if (SizeOf(nodes_[t].left) < k) {
-    int32_t rl, rr;
-    Split(nodes_[t].right, k - SizeOf(nodes_[t].left) - 1, rl, rr);
-    nodes_[t].right = rl;
-    Update(t);
-    l = t;
-    r = rr;
-  } else {
-    int32_t ll, lr;
-    Split(nodes_[t].left, k, ll, lr);
-    nodes_[t].left = lr;
-    Update(t);
-    l = ll;
-    r = t;
-  }
-}
-
-int32_t TIndexList::Merge(int32_t l, int32_t r) {
-  if (l < 0) return r;
-  if (r < 0) return l;
-  if (nodes_[l].prio > nodes_[r].prio) {
-    nodes_[l].right = Merge(nodes_[l].right, r);
-    Update(l);
-    return l;
-  }
-  nodes_[r].left = Merge(l, nodes_[r].left);
-  Update(r);
-  return r;
-}
-
-void TIndexList::Insert(int32_t pos, TRecordRef ref) {
-  if (pos < 0 || pos > Count()) throw std::out_of_range("TIndexList::Insert");
-  Changed();
-  int32_t l, r;
-  Split(root_, pos, l, r);
-  root_ = Merge(Merge(l, NewNode(ref)), r);
-}
-
-void TIndexList::Erase(int32_t pos) {
-  if (pos < 0 || pos >= Count()) throw std::out_of_range("TIndexList::Erase");
-  Changed();
-  int32_t l, mid, r;
-  Split(root_, pos, l, r);
-  Split(r, 1, mid, r);
-  free_.push_back(mid);
-  root_ = Merge(l, r);
+  inners_.emplace_back();
+  return static_cast<int32_t>(inners_.size() - 1);
 }
 
 void TIndexList::Clear() {
-  Changed();
-  nodes_.clear();
-  free_.clear();
-  root_ = -1;
+  leaves_.clear();
+  inners_.clear();
+  freeLeaves_.clear();
+  freeInners_.clear();
+  count_ = 0;
+  height_ = 0;
+  root_ = NewLeaf();
+}
+
+TRecordRef TIndexList::At(int32_t pos) const {
+  if (pos < 0 || pos >= count_) throw std::out_of_range("TIndexList::At");
+  int32_t node = root_;
+  for (int32_t level = height_; level > 0; --level) {
+    const Inner& in = inners_[node];
+    int32_t i = 0;
+    while (pos >= in.sizes[i]) pos -= in.sizes[i++];
+    node = in.children[i];
+  }
+  return leaves_[node].refs[pos];
+}
+
+TIndexList::Split TIndexList::InsertAt(int32_t node, int32_t level, int32_t pos, TRecordRef ref) {
+  if (level == 0) {
+    Leaf* leaf = &leaves_[node];
+    if (leaf->count < kLeafSize) {
+      std::copy_backward(leaf->refs + pos, leaf->refs + leaf->count, leaf->refs + leaf->count + 1);
+      leaf->refs[pos] = ref;
+      ++leaf->count;
+      return {};
+    }
+    const int32_t right = NewLeaf();
+    leaf = &leaves_[node];  // the pool may have moved
+    Leaf& r = leaves_[right];
+    const int32_t half = kLeafSize / 2;
+    std::copy(leaf->refs + half, leaf->refs + kLeafSize, r.refs);
+    r.count = kLeafSize - half;
+    leaf->count = half;
+    if (pos <= half) {
+      InsertAt(node, 0, pos, ref);
+    } else {
+      InsertAt(right, 0, pos - half, ref);
+    }
+    return {right, leaves_[node].count, leaves_[right].count};
+  }
+  int32_t i = 0;
+  {
+    const Inner& in = inners_[node];
+    while (i < in.count - 1 && pos > in.sizes[i]) pos -= in.sizes[i++];
+  }
+  const Split below = InsertAt(inners_[node].children[i], level - 1, pos, ref);
+  Inner* in = &inners_[node];
+  if (below.node < 0) {
+    ++in->sizes[i];
+    return {};
+  }
+  in->sizes[i] = below.leftSize;
+  if (in->count < kInnerSize) {
+    std::copy_backward(in->sizes + i + 1, in->sizes + in->count, in->sizes + in->count + 1);
+    std::copy_backward(in->children + i + 1, in->children + in->count,
+                       in->children + in->count + 1);
+    in->sizes[i + 1] = below.rightSize;
+    in->children[i + 1] = below.node;
+    ++in->count;
+    return {};
+  }
+  // Full: split this node, then place the new child in its half.
+  const int32_t right = NewInner();
+  in = &inners_[node];
+  Inner& r = inners_[right];
+  const int32_t half = kInnerSize / 2;
+  std::copy(in->sizes + half, in->sizes + kInnerSize, r.sizes);
+  std::copy(in->children + half, in->children + kInnerSize, r.children);
+  r.count = kInnerSize - half;
+  in->count = half;
+  Inner& target = i + 1 <= half ? *in : r;
+  const int32_t at = i + 1 <= half ? i + 1 : i + 1 - half;
+  std::copy_backward(target.sizes + at, target.sizes + target.count,
+                     target.sizes + target.count + 1);
+  std::copy_backward(target.children + at, target.children + target.count,
+                     target.children + target.count + 1);
+  target.sizes[at] = below.rightSize;
+  target.children[at] = below.node;
+  ++target.count;
+  int32_t leftSize = 0, rightSize = 0;
+  for (int32_t k = 0; k < in->count; ++k) leftSize += in->sizes[k];
+  for (int32_t k = 0; k < r.count; ++k) rightSize += r.sizes[k];
+  return {right, leftSize, rightSize};
+}
+
+void TIndexList::Insert(int32_t pos, TRecordRef ref) {
+  if (pos < 0 || pos > count_) throw std::out_of_range("TIndexList::Insert");
+  const Split split = InsertAt(root_, height_, pos, ref);
+  ++count_;
+  if (split.node < 0) return;
+  const int32_t root = NewInner();
+  Inner& in = inners_[root];
+  in.count = 2;
+  in.sizes[0] = split.leftSize;
+  in.sizes[1] = split.rightSize;
+  in.children[0] = root_;
+  in.children[1] = split.node;
+  root_ = root;
+  ++height_;
+}
+
+bool TIndexList::EraseAt(int32_t node, int32_t level, int32_t pos) {
+  if (level == 0) {
+    Leaf& leaf = leaves_[node];
+    std::copy(leaf.refs + pos + 1, leaf.refs + leaf.count, leaf.refs + pos);
+    if (--leaf.count > 0) return false;
+    freeLeaves_.push_back(node);
+    return true;
+  }
+  Inner& in = inners_[node];
+  int32_t i = 0;
+  while (pos >= in.sizes[i]) pos -= in.sizes[i++];
+  const bool emptied = EraseAt(in.children[i], level - 1, pos);
+  Inner& again = inners_[node];
+  if (!emptied) {
+    --again.sizes[i];
+    return false;
+  }
+  // An emptied child leaves its parent; nodes are not merged otherwise, so the
+  // height stays bounded by the largest size the list has had.
+  std::copy(again.sizes + i + 1, again.sizes + again.count, again.sizes + i);
+  std::copy(again.children + i + 1, again.children + again.count, again.children + i);
+  if (--again.count > 0) return false;
+  freeInners_.push_back(node);
+  return true;
+}
+
+void TIndexList::Erase(int32_t pos) {
+  if (pos < 0 || pos >= count_) throw std::out_of_range("TIndexList::Erase");
+  --count_;
+  if (EraseAt(root_, height_, pos)) {
+    Clear();
+    return;
+  }
+  // A root left with a single child hands over to it.
+  while (height_ > 0 && inners_[root_].count == 1) {
+    const int32_t child = inners_[root_].children[0];
+    freeInners_.push_back(root_);
+    root_ = child;
+    --height_;
+  }
 }
 
 void TIndexList::Assign(const std::vector<TRecordRef>& refs) {
   Clear();
-  nodes_.reserve(refs.size());
-  // Cartesian-tree construction over the right spine; a node's subtree is
-  // complete when it leaves the spine, so its size is fixed then.
-  std::vector<int32_t> spine;
-  for (const TRecordRef& ref : refs) {
-    int32_t n = NewNode(ref);
-    int32_t last = -1;
-    while (!spine.empty() && nodes_[spine.back()].prio < nodes_[n].prio) {
-      last = spine.back();
-      spine.pop_back();
-      Update(last);
+  if (refs.empty()) return;
+  freeLeaves_.clear();
+  leaves_.clear();
+  // Leaves filled to three quarters leave room for inserts before splits.
+  constexpr int32_t kFill = kLeafSize * 3 / 4;
+  std::vector<int32_t> level;
+  std::vector<int32_t> sizes;
+  for (size_t at = 0; at < refs.size(); at += kFill) {
+    const int32_t leaf = NewLeaf();
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(kFill, refs.size() - at));
+    std::copy(refs.begin() + static_cast<std::ptrdiff_t>(at),
+              refs.begin() + static_cast<std::ptrdiff_t>(at) + n, leaves_[leaf].refs);
+    leaves_[leaf].count = n;
+    level.push_back(leaf);
+    sizes.push_back(n);
+  }
+  height_ = 0;
+  constexpr int32_t kInnerFill = kInnerSize * 3 / 4;
+  while (level.size() > 1) {
+    std::vector<int32_t> up;
+    std::vector<int32_t> upSizes;
+    for (size_t at = 0; at < level.size(); at += kInnerFill) {
+      const int32_t node = NewInner();
+      Inner& in = inners_[node];
+      int32_t total = 0;
+      for (size_t k = at; k < std::min(level.size(), at + kInnerFill); ++k) {
+        in.sizes[in.count] = sizes[k];
+        in.children[in.count] = level[k];
+        ++in.count;
+        total += sizes[k];
+      }
+      up.push_back(node);
+      upSizes.push_back(total);
     }
-    nodes_[n].left = last;
-    if (!spine.empty()) nodes_[spine.back()].right = n;
-    spine.push_back(n);
+    level.swap(up);
+    sizes.swap(upSizes);
+    ++height_;
   }
-  // The bottom of the final spine has the highest priority: the root.
-  root_ = spine.empty() ? -1 : spine.front();
-  while (!spine.empty()) {
-    Update(spine.back());
-    spine.pop_back();
+  root_ = level[0];
+  count_ = static_cast<int32_t>(refs.size());
+}
+
+bool TIndexList::Walk(int32_t node, int32_t level, int32_t& pos,
+                      const std::function<bool(int32_t, const TRecordRef&)>& fn) const {
+  if (level == 0) {
+    const Leaf& leaf = leaves_[node];
+    for (int32_t k = 0; k < leaf.count; ++k)
+      if (!fn(pos++, leaf.refs[k])) return false;
+    return true;
   }
+  const Inner& in = inners_[node];
+  for (int32_t k = 0; k < in.count; ++k)
+    if (!Walk(in.children[k], level - 1, pos, fn)) return false;
+  return true;
 }
 
 void TIndexList::ForEach(const std::function<bool(int32_t, const TRecordRef&)>& fn) const {
-  std::vector<int32_t> stack;
-  int32_t n = root_;
   int32_t pos = 0;
-  while (n >= 0 || !stack.empty()) {
-    while (n >= 0) {
-      stack.push_back(n);
-      n = nodes_[n].left;
-    }
-    n = stack.back();
-    stack.pop_back();
-    if (!fn(pos++, nodes_[n].ref)) return;
-    n = nodes_[n].right;
-  }
+  Walk(root_, height_, pos, fn);
 }
 
 std::vector<TRecordRef> TIndexList::ToVector() const {
   std::vector<TRecordRef> out;
-  out.reserve(static_cast<size_t>(Count()));
+  out.reserve(static_cast<size_t>(count_));
   ForEach([&](int32_t, const TRecordRef& ref) {
     out.push_back(ref);
     return true;

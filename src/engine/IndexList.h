@@ -16,21 +16,20 @@ struct TRecordRef {
   bool operator==(const TRecordRef&) const = default;
 };
 
-// An implicit treap (a randomized balanced tree ordered by position, each node
-// knowing its subtree size): At, Insert and Erase cost O(log n) expected. Runs
-// of reads without changes (scans, repeated searches) are served from a flat
-// copy, built once many reads have come since the last change, so its O(n)
-// cost stays a small constant per read and never falls on a change.
+// A counted B+-tree: leaves hold up to kLeafSize references in list order, inner
+// nodes up to kInnerSize children with the number of references below each.
+// At, Insert and Erase visit one node per level (O(log n)), each a short
+// contiguous scan, which keeps binary searches over the list cache-friendly.
 class TIndexList {
  public:
-  TIndexList();
+  static constexpr int32_t kLeafSize = 128;
+  static constexpr int32_t kInnerSize = 64;
 
-  int32_t Count() const { return root_ < 0 ? 0 : nodes_[root_].size; }
+  TIndexList() { Clear(); }
+
+  int32_t Count() const { return count_; }
   // The reference at position pos (0 <= pos < Count()).
-  TRecordRef At(int32_t pos) const {
-    if (flatValid_ && pos >= 0 && pos < static_cast<int32_t>(flat_.size())) return flat_[pos];
-    return TreeAt(pos);
-  }
+  TRecordRef At(int32_t pos) const;
   TRecordRef operator[](int32_t pos) const { return At(pos); }
   // Inserts ref so that it stands at pos (0 <= pos <= Count()).
   void Insert(int32_t pos, TRecordRef ref);
@@ -45,33 +44,36 @@ class TIndexList {
   std::vector<TRecordRef> ToVector() const;
 
  private:
-  struct Node {
-    TRecordRef ref;
-    uint32_t prio;
-    int32_t size;
-    int32_t left;
-    int32_t right;
+  struct Leaf {
+    int32_t count = 0;
+    TRecordRef refs[kLeafSize];
   };
-  TRecordRef TreeAt(int32_t pos) const;
-  void Changed() {
-    flatValid_ = false;
-    readsSinceChange_ = 0;
-  }
-  int32_t NewNode(TRecordRef ref);
-  void Update(int32_t n) { nodes_[n].size = 1 + SizeOf(nodes_[n].left) + SizeOf(nodes_[n].right); }
-  int32_t SizeOf(int32_t n) const { return n < 0 ? 0 : nodes_[n].size; }
-  // Splits tree t into the first k elements (l) and the rest (r).
-  void Split(int32_t t, int32_t k, int32_t& l, int32_t& r);
-  int32_t Merge(int32_t l, int32_t r);
-  uint32_t NextPrio();
+  struct Inner {
+    int32_t count = 0;
+    int32_t sizes[kInnerSize];     // references below each child
+    int32_t children[kInnerSize];  // node ids one level down
+  };
+  struct Split {
+    int32_t node = -1;  // the new right sibling, -1 when none
+    int32_t leftSize = 0;
+    int32_t rightSize = 0;
+  };
 
-  std::vector<Node> nodes_;
-  std::vector<int32_t> free_;
+  int32_t NewLeaf();
+  int32_t NewInner();
+  Split InsertAt(int32_t node, int32_t level, int32_t pos, TRecordRef ref);
+  // Returns true when node became empty (and was freed).
+  bool EraseAt(int32_t node, int32_t level, int32_t pos);
+  bool Walk(int32_t node, int32_t level, int32_t& pos,
+            const std::function<bool(int32_t, const TRecordRef&)>& fn) const;
+
+  std::vector<Leaf> leaves_;
+  std::vector<Inner> inners_;
+  std::vector<int32_t> freeLeaves_;
+  std::vector<int32_t> freeInners_;
   int32_t root_ = -1;
-  uint64_t seed_;
-  mutable std::vector<TRecordRef> flat_;
-  mutable bool flatValid_ = false;
-  mutable int64_t readsSinceChange_ = 0;
+  int32_t height_ = 0;  // 0: the root is a leaf
+  int32_t count_ = 0;
 };
 
 }  // namespace engine

@@ -18,8 +18,13 @@ TEST(IndexListTest, RandomOperationsMatchVectorModel) {
   std::mt19937 rng(seed);
   TIndexList list;
   std::vector<TRecordRef> model;
-  for (int32_t step = 0; step < 20000; ++step) {
+  // Growing, then shrinking to nothing: leaves and inner nodes split, empty, and
+  // the root hands over to a single child.
+  for (int32_t step = 0; step < 120000; ++step) {
+    const bool growing = step < 60000;
     int op = static_cast<int>(rng() % 10);
+    if (!growing) op = op < 2 ? 0 : 7;
+    if (!growing && model.empty()) break;
     if (op < 6 || model.empty()) {
       int32_t pos = static_cast<int32_t>(rng() % (model.size() + 1));
       list.Insert(pos, Ref(step));
@@ -33,7 +38,7 @@ TEST(IndexListTest, RandomOperationsMatchVectorModel) {
       ASSERT_EQ(list.At(pos), model[pos]) << "step " << step;
     }
     ASSERT_EQ(list.Count(), static_cast<int32_t>(model.size()));
-    if (step % 997 == 0) {
+    if (step % 9973 == 0 || model.size() < 3) {
       ASSERT_EQ(list.ToVector(), model) << "step " << step;
     }
   }
@@ -41,7 +46,7 @@ TEST(IndexListTest, RandomOperationsMatchVectorModel) {
 }
 
 TEST(IndexListTest, AssignKeepsOrderAndStaysEditable) {
-  for (int32_t n : {0, 1, 2, 1000}) {
+  for (int32_t n : {0, 1, 2, 1000, 100000}) {
     std::vector<TRecordRef> refs;
     for (int32_t i = 0; i < n; ++i) refs.push_back(Ref(i));
     TIndexList list;
