@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QWidget>
 #include <cstdlib>
 #include <vector>
 
@@ -125,7 +127,14 @@ ModuleRuntime::ModuleRuntime() {
 ModuleRuntime::~ModuleRuntime() {
   module_.reset();
   services_.reset();
-  application_.reset();
+  if (application_) {
+    // Notices still on screen belong to our application object: they go with it.
+    // Guarded: a window may take windows it owns along when it goes.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) windows.append(widget);
+    for (const QPointer<QWidget>& widget : windows) delete widget.data();
+    application_.reset();
+  }
 }
 
 void ModuleRuntime::SetWindowScript(std::optional<WindowScriptSettings> script) {
