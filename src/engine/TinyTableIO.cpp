@@ -198,21 +198,24 @@ void TTinyTableIO::LoadLists() {
 void TTinyTableIO::Refresh() {
   if (tableIdx_ < 0) return;
   format::TTableHeader onFile = ReadHeader();
-  bool changed = stale_ || onFile.RecordTotal != header_.RecordTotal ||
-                 onFile.AutoIncCounter != header_.AutoIncCounter ||
-                 onFile.RecTabOffset != header_.RecTabOffset ||
-                 onFile.IndexCount != header_.IndexCount;
+  bool changed =
+      stale_ || onFile.RecordTotal != header_.RecordTotal ||
+      onFile.FieldCount != header_.FieldCount || onFile.AutoIncCounter != header_.AutoIncCounter ||
+      onFile.RecTabOffset != header_.RecTabOffset || onFile.IndexCount != header_.IndexCount;
   for (int32_t i = 0; !changed && i < header_.IndexCount; ++i)
     changed = onFile.IndexHeader[i].IndexOffset != header_.IndexHeader[i].IndexOffset ||
               onFile.IndexHeader[i].StartIndex != header_.IndexHeader[i].StartIndex;
   if (!changed) return;
   // Another writer (or a write of ours that failed halfway) changed the table:
   // take the file's state, so new records get the next free number and chains
-  // are linked from their current heads.
-  const int32_t fieldCount = header_.FieldCount;
-  header_ = onFile;
-  header_.FieldCount = fieldCount;
-  LoadLists();
+  // are linked from their current heads. An index added meanwhile (possible
+  // while the table had no record) brings the definitions up to date as well.
+  if (onFile.IndexCount != header_.IndexCount || onFile.FieldCount != header_.FieldCount) {
+    Load();
+  } else {
+    header_ = onFile;
+    LoadLists();
+  }
   stale_ = false;
 }
 

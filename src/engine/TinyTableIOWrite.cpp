@@ -385,7 +385,14 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos,
   for (int32_t f = 0; f < fieldCount; ++f) {
     TFieldBufferItem& item = buffers.Items(f);
     const int32_t type = fieldDefs_.Items(f).FieldType;
-    if (item.Active || IsBlobType(type)) {
+    // An auto-increment field given 0 keeps its stored value.
+    bool keepsStored = !item.Active;
+    if (f == autoIncFieldIdx_ && item.Active) {
+      int32_t value = 0;
+      if (item.Buffer && item.FieldSize >= 4) std::memcpy(&value, item.Buffer, 4);
+      keepsStored = value == 0;
+    }
+    if (!keepsStored || IsBlobType(type)) {
       TFieldBufferItem& e = effective.Add(nullptr, type, item.FieldSize);
       e.Buffer = item.Buffer;
       continue;

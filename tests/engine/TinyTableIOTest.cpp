@@ -261,6 +261,33 @@ TEST_F(TableIOTest, AutoIncrementCounter) {
   RecordImage back(*table_);
   table_->ReadRecordData(back.Buffers(), table_->PhysicalList(), 3);
   EXPECT_EQ(back.Get<int32_t>(0), 5);
+
+  // A rewrite that gives the field 0 keeps the stored value and the record's place.
+  const auto order = table_->IndexList(0).ToVector();
+  back.Set<int32_t>(0, 0).Set<int32_t>(1, 99);
+  table_->ModifyRecordData(back.Buffers(), 0);
+  EXPECT_EQ(table_->IndexList(0).ToVector(), order);
+  Reopen();
+  table_->ReadRecordData(back.Buffers(), table_->PhysicalList(), 0);
+  EXPECT_EQ(back.Get<int32_t>(0), 1);
+  EXPECT_EQ(back.Get<int32_t>(1), 99);
+}
+
+TEST_F(TableIOTest, IndexCreatedByAnotherWriterIsKeptUp) {
+  Create({}, {NewFieldItem("k", ftInteger)});
+  {
+    auto other = table_test::OpenDb(path_, &link_);
+    ASSERT_TRUE(other->CreateIndex("t", "by_k", tiDescending, {"k"}));
+  }
+  RecordImage rec(*table_);
+  for (int32_t k : {1, 2}) {
+    rec.Set<int32_t>(0, k);
+    table_->AppendRecordData(rec.Buffers(), false);
+  }
+  EXPECT_EQ(table_->IndexDefs().Count(), 1);
+  Reopen();
+  ASSERT_EQ(table_->IndexList(0).Count(), 2);
+  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 1);
 }
 
 TEST_F(TableIOTest, UniqueKeys) {
