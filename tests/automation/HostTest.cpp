@@ -240,6 +240,16 @@ TEST_F(HostTest, TickedMoviesReachTheCompanionInAnotherProcess) {
   EXPECT_THAT(adds[1], HasSubstr(" " + Hex("http://host/dir/c.swf") + " "));
 }
 
+TEST_F(HostTest, InstallPathOfAnotherTypeEndsTheCallWithItsMessage) {
+  platform::DefaultRegistry().WriteInteger(companion::kInstallPathRoot, companion::kInstallPathKey,
+                                           companion::kInstallPathValue, 7);
+  const RunResult r = Run("open " + Page("one.html", {"a.swf"}) + " --method scan");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.out, HasSubstr("result: 0x8000FFFF"));
+  EXPECT_THAT(r.out, Not(HasSubstr("window:")));
+  EXPECT_THAT(r.err, HasSubstr("Invalid data type for 'installpath'"));
+}
+
 TEST_F(HostTest, UnregisteredClassCannotBeCreated) {
   ASSERT_EQ(Run("unregister").exitCode, 0);
   const RunResult r = Run("open " + Page("one.html", {"a.swf"}));
