@@ -6,33 +6,39 @@
 
 #include "automation/ComObjects.h"
 #include "automation/HtmlDocumentObject.h"
-#include "automation/MemoryDocument.h"
+#include "scan/MemoryDocument.h"
+#include "scan/ScanError.h"
 
 namespace automation {
 namespace {
 
-using testing::Flash;
-using testing::MakePage;
-using testing::MemoryElement;
-using testing::Of;
+using Op = scan::TMemoryDocument::Op;
+
+std::shared_ptr<const scan::TFlashPlayer> PlayerAt(const scan::THtmlDocument& doc, int i) {
+  return doc.All()->Item(i)->AsElement()->AsObjectElement()->Object()->AsFlashPlayer();
+}
 
 TEST(ComDocumentSourceTest, PageReadsTheSameThroughTheDocumentObject) {
-  auto object = CreateHtmlDocumentObject(MakePage(
-      "http://host/dir/page.html", {Of(MemoryElement::kPlain), Of(MemoryElement::kEmptyObject),
-                                    Of(MemoryElement::kOtherControl), Flash("a.swf")}));
+  auto page = std::make_shared<scan::TMemoryDocument>("http://host/dir/page.html");
+  page->AddElement();
+  page->AddNonElement();
+  page->AddObject();
+  page->AddOtherControl();
+  page->AddFlash("a.swf");
+  auto object = CreateHtmlDocumentObject(page);
   ComDocumentSource source(object.Get());
   auto doc = source.GetDocument();
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->Location(), "http://host/dir/page.html");
   auto all = doc->All();
-  ASSERT_EQ(all->Length(), 4);
+  ASSERT_EQ(all->Length(), 5);
 
   EXPECT_EQ(all->Item(0)->AsElement()->AsObjectElement(), nullptr);
-  EXPECT_EQ(all->Item(1)->AsElement()->AsObjectElement()->Object(), nullptr);
-  EXPECT_EQ(all->Item(2)->AsElement()->AsObjectElement()->Object()->AsFlashPlayer(), nullptr);
-  EXPECT_EQ(all->Item(3)->AsElement()->AsObjectElement()->Object()->AsFlashPlayer()->Movie(),
-            "a.swf");
-  EXPECT_EQ(all->Item(4), nullptr);
+  EXPECT_EQ(all->Item(1)->AsElement(), nullptr);
+  EXPECT_EQ(all->Item(2)->AsElement()->AsObjectElement()->Object(), nullptr);
+  EXPECT_EQ(all->Item(3)->AsElement()->AsObjectElement()->Object()->AsFlashPlayer(), nullptr);
+  EXPECT_EQ(PlayerAt(*doc, 4)->Movie(), "a.swf");
+  EXPECT_EQ(all->Item(5), nullptr);
 }
 
 TEST(ComDocumentSourceTest, ObjectWithoutTheDocumentInterfaceIsNoDocument) {
@@ -43,30 +49,28 @@ TEST(ComDocumentSourceTest, ObjectWithoutTheDocumentInterfaceIsNoDocument) {
 
 TEST(ComDocumentSourceTest, FailingBrowserCallRaisesWithItsResultCode) {
   const std::int32_t code = static_cast<std::int32_t>(0x80070005u);
-  auto object =
-      CreateHtmlDocumentObject(MakePage("http://h/", {{MemoryElement::kFlash, "a.swf", code}}));
-  auto player = ComDocumentSource(object.Get())
-                    .GetDocument()
-                    ->All()
-                    ->Item(0)
-                    ->AsElement()
-                    ->AsObjectElement()
-                    ->Object()
-                    ->AsFlashPlayer();
-  try {
-    player->Movie();
-    FAIL();
-  } catch (const scan::EScanError& e) {
-    EXPECT_EQ(e.HResult(), code);
+  for (Op op : {Op::kAll, Op::kLength, Op::kItem, Op::kObject, Op::kMovie, Op::kLocation}) {
+    auto page = std::make_shared<scan::TMemoryDocument>("http://h/");
+    page->AddFlash("a.swf");
+    page->FailOn(op, 1, code);
+    auto doc = ComDocumentSource(CreateHtmlDocumentObject(page).Get()).GetDocument();
+    try {
+      doc->All()->Length();
+      PlayerAt(*doc, 0)->Movie();
+      doc->Location();
+      ADD_FAILURE() << "no error for op " << static_cast<int>(op);
+    } catch (const scan::EScanError& e) {
+      EXPECT_EQ(e.HResult(), code) << static_cast<int>(op);
+    }
   }
 }
 
 TEST(ComDocumentSourceTest, TextsKeepNonAsciiCharacters) {
-  auto object = CreateHtmlDocumentObject(MakePage("http://主机/页.html", {Flash("电影.swf")}));
-  auto doc = ComDocumentSource(object.Get()).GetDocument();
+  auto page = std::make_shared<scan::TMemoryDocument>("http://主机/页.html");
+  page->AddFlash("电影.swf");
+  auto doc = ComDocumentSource(CreateHtmlDocumentObject(page).Get()).GetDocument();
   EXPECT_EQ(doc->Location(), "http://主机/页.html");
-  EXPECT_EQ(doc->All()->Item(0)->AsElement()->AsObjectElement()->Object()->AsFlashPlayer()->Movie(),
-            "电影.swf");
+  EXPECT_EQ(PlayerAt(*doc, 0)->Movie(), "电影.swf");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "automation/ComDocumentSource.h"
 #include "automation/ComObjects.h"
 #include "automation/HtmlDocumentObject.h"
-#include "automation/MemoryDocument.h"
 #include "platform/ComErrorInfo.h"
+#include "scan/MemoryDocument.h"
 #include "scan/ScanError.h"
 
 namespace automation {
@@ -18,9 +18,7 @@ using platform::ComPtr;
 using platform::HRESULT;
 using platform::Variant;
 using ::testing::ElementsAre;
-using testing::Flash;
 using ::testing::IsEmpty;
-using testing::MakePage;
 
 struct Log {
   int windowsCreated = 0;
@@ -83,8 +81,11 @@ class ListFlashTest : public ::testing::Test {
   void SetUp() override { platform::SetErrorInfo(std::nullopt); }
 
   ComPtr<IListFlash> NewObject() { return ComPtr<IListFlash>::Attach(TListFlash::Create(module)); }
-  static ComPtr<platform::IDispatch> Page(std::vector<testing::MemoryElement> elements) {
-    return CreateHtmlDocumentObject(MakePage("http://host/dir/page.html", std::move(elements)));
+  // A page at http://host/dir/page.html whose object elements hold these Flash movies.
+  static ComPtr<platform::IDispatch> Page(const std::vector<std::string>& movies) {
+    auto page = std::make_shared<scan::TMemoryDocument>("http://host/dir/page.html");
+    for (const auto& m : movies) page->AddFlash(m);
+    return CreateHtmlDocumentObject(page);
   }
   static Variant Strings(std::vector<std::string> urls) {
     platform::SafeArray array;
@@ -105,8 +106,7 @@ class ListFlashTest : public ::testing::Test {
 
 TEST_F(ListFlashTest, DealdocShowsThePageMoviesAndDestroysTheWindow) {
   auto object = NewObject();
-  EXPECT_EQ(object->dealdoc(Page({Flash("http://a/1.swf"), Flash("http://a/2.swf")}).Get()),
-            platform::S_OK);
+  EXPECT_EQ(object->dealdoc(Page({"http://a/1.swf", "http://a/2.swf"}).Get()), platform::S_OK);
   ASSERT_EQ(services.log.shown.size(), 1u);
   EXPECT_THAT(services.log.shown[0], ElementsAre("http://a/1.swf", "http://a/2.swf"));
   EXPECT_EQ(services.log.windowsAlive, 0);
@@ -122,8 +122,8 @@ TEST_F(ListFlashTest, PageWithoutMoviesStillOpensTheWindow) {
 
 TEST_F(ListFlashTest, SecondDealdocListsOnlyTheSecondPage) {
   auto object = NewObject();
-  object->dealdoc(Page({Flash("http://a/1.swf")}).Get());
-  object->dealdoc(Page({Flash("http://b/2.swf")}).Get());
+  object->dealdoc(Page({"http://a/1.swf"}).Get());
+  object->dealdoc(Page({"http://b/2.swf"}).Get());
   ASSERT_EQ(services.log.shown.size(), 2u);
   EXPECT_THAT(services.log.shown[1], ElementsAre("http://b/2.swf"));
   EXPECT_THAT(module.FlashUrls.Items(), ElementsAre("http://b/2.swf"));
@@ -146,7 +146,7 @@ TEST_F(ListFlashTest, ScanFailureDestroysTheWindowAndKeepsTheResultCode) {
 
 TEST_F(ListFlashTest, ScanStartsTheCompanionOnlyWhenItIsNotRunning) {
   auto object = NewObject();
-  EXPECT_EQ(object->scan(Page({Flash("http://a/1.swf")}).Get()), platform::S_OK);
+  EXPECT_EQ(object->scan(Page({"http://a/1.swf"}).Get()), platform::S_OK);
   EXPECT_EQ(services.log.companionStarts, 0);
   services.companionRunning = false;
   EXPECT_EQ(object->scan(Page({}).Get()), platform::S_OK);
@@ -170,7 +170,7 @@ TEST_F(ListFlashTest, ScannewListsTheGivenUrlsBeforeThePageMovies) {
   };
   for (const auto& c : cases) {
     services.log = Log{};
-    EXPECT_EQ(NewObject()->scannew(Strings(c.given), Page({Flash("http://host/dir/a.swf")}).Get()),
+    EXPECT_EQ(NewObject()->scannew(Strings(c.given), Page({"http://host/dir/a.swf"}).Get()),
               platform::S_OK)
         << c.name;
     ASSERT_EQ(services.log.shown.size(), 1u) << c.name;
@@ -200,8 +200,7 @@ TEST_F(ListFlashTest, ScannewRefusesWhatIsNotAnArrayOfTexts) {
        "Could not convert variant of type (Dispatch) into type (String)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(object->scannew(c.urls, Page({Flash("a.swf")}).Get()), platform::E_UNEXPECTED)
-        << c.name;
+    EXPECT_EQ(object->scannew(c.urls, Page({"a.swf"}).Get()), platform::E_UNEXPECTED) << c.name;
     ExpectErrorObject(c.message);
   }
   EXPECT_EQ(services.log.windowsCreated, 0);
@@ -218,7 +217,7 @@ TEST_F(ListFlashTest, ScannewNoticeOnlyWhenItStartedTheCompanion) {
 
 TEST_F(ListFlashTest, LateBoundCallsGoThroughTheTypeLibrary) {
   auto object = NewObject();
-  auto page = Page({Flash("http://host/dir/a.swf")});
+  auto page = Page({"http://host/dir/a.swf"});
   platform::InvokeMethod(object.Get(), "SCANNEW",
                          {Strings({"http://x/1.swf"}), Variant(page.Get())});
   EXPECT_THAT(services.log.shown.at(0), ElementsAre("http://x/1.swf", "http://host/dir/a.swf"));
