@@ -23,8 +23,9 @@ char Lower(char c) {
 
 enum TagFlag : uint8_t {
   kVoid = 1,        // never holds other elements
-  kAutoClosed = 2,  // end tag optional, closed by the parser itself: counting these as
-                    // nesting would make long flat pages look deep
+  kAutoClosed = 2,  // closed by the parser itself when the next one starts, or ignored
+                    // out of context: counting these as nesting would make long flat pages
+                    // look deep (rb, rt, rp, rtc and optgroup do nest, so they count)
   kRawText = 4,     // content is text up to the element's own end tag
   kObject = 8,
   kForeign = 16,    // svg, math: "/>" closes an element there
@@ -62,17 +63,17 @@ constexpr KnownTag kKnownTags[] = {
     {"dt", kAutoClosed},
     {"dd", kAutoClosed},
     {"option", kAutoClosed},
-    {"optgroup", kAutoClosed},
+    {"optgroup", 0},
     {"tr", kAutoClosed},
     {"td", kAutoClosed},
     {"th", kAutoClosed},
     {"thead", kAutoClosed},
     {"tbody", kAutoClosed},
     {"tfoot", kAutoClosed},
-    {"rb", kAutoClosed},
-    {"rt", kAutoClosed},
-    {"rtc", kAutoClosed},
-    {"rp", kAutoClosed},
+    {"rb", 0},
+    {"rt", 0},
+    {"rtc", 0},
+    {"rp", 0},
     {"colgroup", kAutoClosed},
     {"caption", kAutoClosed},
     {"html", kAutoClosed},

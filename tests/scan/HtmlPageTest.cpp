@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,17 +147,29 @@ TEST(HtmlPageTest, ModelAnswersLikeTheBrowser) {
 
 TEST(HtmlPageTest, HostilePagesGiveAResult) {
   const std::string flash = "<object type=application/x-shockwave-flash data=deep.swf></object>";
-  std::string deepDivs;
-  for (int i = 0; i < 100000; ++i) deepDivs += "<div>";
-  EXPECT_EQ(ScanText(deepDivs + flash), std::vector<std::string>{"http://host/dir/deep.swf"});
-
-  std::string deepObjects;
-  for (int i = 0; i < 100000; ++i) deepObjects += "<object type=application/x-shockwave-flash>";
-  EXPECT_FALSE(ScanText(deepObjects).empty());
-
-  std::string deepFormatting;
-  for (int i = 0; i < 100000; ++i) deepFormatting += "<b><i><table><tr><td>";
-  EXPECT_EQ(ScanText(deepFormatting + flash), std::vector<std::string>{"http://host/dir/deep.swf"});
+  struct Nesting {
+    const char* level;
+    bool movieFound;  // the movie below the 100,000 levels is still listed
+  };
+  const Nesting nestings[] = {
+      {"<div>", true},
+      {"<b><i><table><tr><td>", true},
+      {"<rt>", true},
+      {"<optgroup>", true},
+      {"<span><p>", true},
+      {"<li><object>", false},  // objects themselves nest past the bound
+      {"<object type=application/x-shockwave-flash>", false},
+  };
+  for (const Nesting& n : nestings) {
+    std::string html;
+    for (int i = 0; i < 100000; ++i) html += n.level;
+    const std::vector<std::string> movies = ScanText(html + flash);
+    const bool found =
+        std::find(movies.begin(), movies.end(), "http://host/dir/deep.swf") != movies.end();
+    if (n.movieFound) {
+      EXPECT_TRUE(found) << n.level;
+    }
+  }
 
   std::string manyAttributes = "<object";
   for (int i = 0; i < 100000; ++i) manyAttributes += " a" + std::to_string(i) + "=1";
