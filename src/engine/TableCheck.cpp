@@ -145,7 +145,7 @@ class Checker {
 
     // Fixed parts: blob areas and text padding of every live record.
     std::vector<uint8_t> fixed(static_cast<size_t>(table.RecSize()));
-    TMemoryStream value;
+    std::vector<uint8_t> plain;
     for (int32_t n = 0; n < total; ++n) {
       Step();
       if (!known[n] || items[n].DeleteFlag || !Inside(items[n].DataOffset, table.RecSize()))
@@ -159,9 +159,13 @@ class Checker {
         if (IsBlobType(type)) {
           CheckBlob(fixed.data() + table.FieldOffsets()[f], slotAt, where);
         } else if (IsStringType(type)) {
-          table.ReadFieldValue(value, n, f);
-          const uint8_t* p = value.Memory();
-          const size_t size = static_cast<size_t>(value.Size());
+          const int32_t slotSize =
+              format::FieldSlotSize(type, table.FieldDefs().Items(f).FieldSize);
+          plain.resize(static_cast<size_t>(slotSize));
+          io_.DecodeField(fixed.data() + table.FieldOffsets()[f], plain.data(),
+                          table.FieldIsEncrypted(f), slotSize);
+          const uint8_t* p = plain.data();
+          const size_t size = plain.size();
           const size_t len = strnlen(reinterpret_cast<const char*>(p), size);
           if (len == size)
             Issue(slotAt, where + "text has no terminator within its slot");
