@@ -126,9 +126,13 @@ int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
 }
 
 void TTinyTableIO::LoadLists() {
-  ResetKeyCache();
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
+  // Every counted record has a 5-byte entry in the file: a larger total is
+  // damage, and must not size the allocations below.
+  if (total > fileSize / format::kRecordTabEntrySize)
+    DatabaseErrorFmt("表“%s”的记录表或索引表已损坏", tableName_);
+  ResetKeyCache();
 
   // The record table, block by block. A chain that ends early (a damaged file)
   // leaves the missing records out as if deleted.

@@ -13,6 +13,10 @@ moviro_test(engine_table_tests
     ${CMAKE_CURRENT_LIST_DIR}/TableProcessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableFaultTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableLoadCorpusTest.cpp
+    ${PROJECT_SOURCE_DIR}/fuzz/table-load/TableLoadFuzz.cpp
   DEPS moviro_engine)
 add_dependencies(engine_table_tests moviro-db)
-target_compile_definitions(engine_table_tests PRIVATE MOVIRO_DB_PROGRAM="$<TARGET_FILE:moviro-db>")
+target_compile_definitions(engine_table_tests PRIVATE
+  MOVIRO_DB_PROGRAM="$<TARGET_FILE:moviro-db>"
+  MOVIRO_TABLE_LOAD_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/table-load/corpus")

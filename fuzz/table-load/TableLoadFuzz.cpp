@@ -1,0 +1,91 @@
+// Fuzz target: load every table of a database image, read records through each
+// list, search each index, append one record and check the whole file. Any
+// outcome but success or an engine, stream, compression or cipher error is a
+// fault.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Compress_Zlib.h"
+#include "engine/DatabaseError.h"
+#include "engine/TableCheck.h"
+#include "engine/TinyDBFileIO.h"
+#include "engine/TinyTableIO.h"
+#include "kit/EncryptBase.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+using namespace engine;
+
+template <typename F>
+void Guarded(F&& body) {
+  try {
+    body();
+  } catch (const EDatabaseError&) {
+  } catch (const EStreamError&) {
+  } catch (const EZlibError&) {
+  } catch (const kit::EEncryptException&) {
+  }
+}
+
+void Exercise(TTinyDBFileIO& io, const std::string& name) {
+  TTinyTableIO table(io);
+  table.SetTableName(name);
+  table.Open();
+  const int32_t fields = table.FieldDefs().Count();
+  std::vector<std::vector<uint8_t>> slots(static_cast<size_t>(fields));
+  std::vector<std::unique_ptr<TOptimBlobStream>> blobs(static_cast<size_t>(fields));
+  TFieldBuffers buffers;
+  for (int32_t f = 0; f < fields; ++f) {
+    const TTinyFieldDef& def = table.FieldDefs().Items(f);
+    if (IsBlobType(def.FieldType)) {
+      blobs[f] = std::make_unique<TOptimBlobStream>(&table);
+      buffers.AddBlob(blobs[f].get(), def.FieldType);
+    } else {
+      slots[f].assign(static_cast<size_t>(format::FieldSlotSize(def.FieldType, def.FieldSize)), 0);
+      buffers.Add(slots[f].data(), def.FieldType, static_cast<int32_t>(slots[f].size()));
+    }
+  }
+  for (int32_t slot = 0; slot < table.IndexListCount(); ++slot) {
+    const TIndexList& list = table.IndexLists(slot);
+    for (int32_t p = 0; p < list.Count() && p < 32; ++p)
+      Guarded([&] {
+        table.ReadRecordData(buffers, list, p);
+        for (auto& blob : blobs)
+          if (blob) blob->Size();
+      });
+  }
+  for (auto& s : slots) std::fill(s.begin(), s.end(), 0);
+  for (auto& blob : blobs)
+    if (blob) blob->Clear();
+  for (int32_t i = 0; i < table.IndexDefs().Count(); ++i)
+    Guarded([&] {
+      int32_t state;
+      table.SearchIndexExact(buffers, table.IndexList(i), false, 0, state, i);
+    });
+  Guarded([&] { table.AppendRecordData(buffers, false); });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  platform::MemFileSystem fs;
+  {
+    auto file = fs.Open("/fuzz.dat", platform::FileAccess::kReadWrite, platform::FileShare::kShared,
+                        platform::FileDisposition::kCreateAlways);
+    if (size > 0) file->WriteAt(0, data, size);
+  }
+  TTinyDBFileIO io(nullptr, fs);
+  Guarded([&] {
+    io.Open("/fuzz.dat", mtDisk, false, false);
+    if (!io.CheckPassword("wkp")) return;
+    std::vector<std::string> names;
+    io.GetTableNames(names);
+    for (const std::string& name : names) Guarded([&] { Exercise(io, name); });
+    CheckDatabaseFile(io);
+  });
+  return 0;
+}
