@@ -18,4 +18,11 @@ class THash_SHA : public THash_RipeMD160 {
   void TransformBlocks(const uint8_t* data, int32_t count) override;
 };
 
+// The compression paths. Normally the fastest the processor supports is used; tests
+// select each one in turn to check that they agree.
+enum class SHA0Path { Fastest, Portable, SSE2, AVX2 };
+// Makes every THash_SHA of the process use `path`; false (and no change) when the
+// processor or the build lacks it.
+bool SelectSHA0Path(SHA0Path path);
+
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kit/KitTestUtil.h"
@@ -9,7 +10,19 @@
 namespace kit {
 namespace {
 
-TEST(SHA0, PublishedVectors) {
+// Every compression path runs the same vectors; paths the processor lacks are skipped.
+class SHA0Paths : public testing::TestWithParam<SHA0Path> {
+ protected:
+  void SetUp() override {
+    if (!SelectSHA0Path(GetParam())) GTEST_SKIP() << "path not available here";
+  }
+  void TearDown() override { SelectSHA0Path(SHA0Path::Fastest); }
+};
+
+INSTANTIATE_TEST_SUITE_P(All, SHA0Paths,
+                         testing::Values(SHA0Path::Portable, SHA0Path::SSE2, SHA0Path::AVX2));
+
+TEST_P(SHA0Paths, PublishedVectors) {
   struct Case {
     std::string message;
     const char* digest;
@@ -23,6 +36,25 @@ TEST(SHA0, PublishedVectors) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(test::HexDigest(THash_SHA::Class(), c.message), c.digest) << c.message.substr(0, 20);
+}
+
+// Varied data from an unaligned start, in pieces that leave the buffer part-full, so that
+// blocks come both from the caller's memory and from the object's buffer.
+std::string DigestInPieces() {
+  std::string data(5000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 2654435761u >> 11);
+  THash_SHA h;
+  h.Init();
+  for (size_t at = 1, piece = 1; at < data.size(); at += piece, piece = piece * 3 % 701)
+    h.Update(data.data() + at, static_cast<int32_t>(std::min(piece, data.size() - at)));
+  h.Final();
+  return BytesToHex(h.DigestBytes(), 20);
+}
+
+TEST_P(SHA0Paths, AgreesWithThePortablePathOnVariedData) {
+  const std::string digest = DigestInPieces();
+  SelectSHA0Path(SHA0Path::Portable);
+  EXPECT_EQ(digest, DigestInPieces());
 }
 
 TEST(SHA0, IsNotSha1) {
