@@ -21,7 +21,7 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-enum TagFlag : uint8_t {
+enum TagFlag : uint16_t {
   kVoid = 1,        // never holds other elements
   kAutoClosed = 2,  // closed by the parser itself when the next one starts, or ignored
                     // out of context: counting these as nesting would make long flat pages
@@ -30,11 +30,15 @@ enum TagFlag : uint8_t {
   kObject = 8,
   kForeign = 16,    // svg, math: "/>" closes an element there
   kPlainText = 32,  // everything after the tag is text
+  kListItem = 64,   // li: closes an li that is the current element
+  kDefItem = 128,   // dd, dt: close a dd or dt that is the current element
+  kSelect = 256,    // inside, most tags are ignored, raw-text ones included
+  kFrameset = 512,  // likewise
 };
 
 struct KnownTag {
   const char* name;
-  uint8_t flags;
+  uint16_t flags;
 };
 
 constexpr KnownTag kKnownTags[] = {
@@ -59,9 +63,9 @@ constexpr KnownTag kKnownTags[] = {
     {"image", kVoid},
     {"menuitem", kVoid},
     {"p", kAutoClosed},
-    {"li", kAutoClosed},
-    {"dt", kAutoClosed},
-    {"dd", kAutoClosed},
+    {"li", kListItem},
+    {"dt", kDefItem},
+    {"dd", kDefItem},
     {"option", kAutoClosed},
     {"optgroup", 0},
     {"tr", kAutoClosed},
@@ -89,6 +93,8 @@ constexpr KnownTag kKnownTags[] = {
     {"title", kRawText},
     {"plaintext", kPlainText},
     {"object", kObject},
+    {"select", kSelect},
+    {"frameset", kFrameset},
     {"svg", kForeign},
     {"math", kForeign},
     // Common containers, so that they need no entry of their own at run time.
@@ -113,7 +119,6 @@ constexpr KnownTag kKnownTags[] = {
     {"h4", 0},
     {"small", 0},
     {"label", 0},
-    {"select", 0},
     {"button", 0},
     {"section", 0},
     {"nav", 0},
@@ -136,6 +141,12 @@ constexpr KnownTag kKnownTags[] = {
     {"map", 0},
     {"fieldset", 0},
     {"legend", 0},
+};
+
+struct RawSearch {
+  bool valid = false;
+  size_t from = 0;
+  size_t found = 0;
 };
 
 struct Open {
@@ -251,11 +262,23 @@ class Scanner {
     });
     if (i >= s_.size() && (s_.empty() || s_.back() != '>')) return i;  // unfinished tag
     const uint32_t id = Id(name_);
-    const uint8_t flags = flags_[id];
-    if (flags & kRawText) return SkipRawText(i);
-    if (flags & kPlainText) return s_.size();
+    const uint16_t flags = flags_[id];
+    // Inside svg and math these are ordinary elements whose content is markup.
+    if ((flags & (kRawText | kPlainText)) && TextContentApplies()) {
+      if (flags & kPlainText) return s_.size();
+      // Without its end tag the parser may still read the rest as markup (the tag may have
+      // been ignored), so the scan goes on there rather than skip the rest of the page.
+      const size_t end = SkipRawText(i, id);
+      if (end < s_.size()) return end;
+    }
     if (flags & (kVoid | kAutoClosed)) return i;
     if (selfClosing && foreign_ > 0) return i;
+    // List items close their open sibling; they nest inside each other otherwise (an li
+    // inside a dt and the other way round), so they count as nesting.
+    if (!stack_.empty() && (flags & (kListItem | kDefItem)) &&
+        (flags_[stack_.back().id] & (kListItem | kDefItem)) == (flags & (kListItem | kDefItem))) {
+      Pop();
+    }
 
     const bool isObject = (flags & kObject) != 0;
     // Objects are bounded by how deeply objects nest, everything else by the total depth.
@@ -266,6 +289,8 @@ class Scanner {
       ++kept_;
       if (isObject) ++openObjects_;
       if (flags & kForeign) ++foreign_;
+      if (flags & kSelect) ++select_;
+      if (flags & kFrameset) ++frameset_;
     }
     ++counts_[id];
     stack_.push_back({id, drop});
@@ -282,14 +307,7 @@ class Scanner {
     if (flags_[id] & (kVoid | kAutoClosed)) return i;
     if (counts_[id] == 0) return i;  // stray end tag
     while (!stack_.empty()) {
-      const Open top = stack_.back();
-      stack_.pop_back();
-      --counts_[top.id];
-      if (!top.dropped) {
-        --kept_;
-        if (flags_[top.id] & kObject) --openObjects_;
-        if (flags_[top.id] & kForeign) --foreign_;
-      }
+      const Open top = Pop();
       if (top.id == id) {
         if (top.dropped) Cut(begin, i);
         break;
@@ -298,23 +316,58 @@ class Scanner {
     return i;
   }
 
-  // Skips the text of a raw-text element up to its end tag ("</name" then a blank, "/" or ">").
-  size_t SkipRawText(size_t i) const {
+  // Whether the raw-text element just started (name_) really holds text: inside svg and
+  // math it is an ordinary element, inside select only script and textarea are read (the
+  // rest is ignored), inside frameset only noframes. Where unsure, its content counts as
+  // markup: that only costs cuts inside text, never a slow parse.
+  bool TextContentApplies() const {
+    if (foreign_ > 0) return false;
+    if (select_ > 0) return name_ == "script" || name_ == "textarea";
+    if (frameset_ > 0) return name_ == "noframes";
+    return true;
+  }
+
+  // Skips the text of a raw-text element up to its end tag ("</name" then a blank, "/" or
+  // ">"); returns the end tag's position, or the end of the text when there is none. The
+  // last answer per name is kept: a search from an earlier point that found nothing, or found
+  // a tag at or beyond i, gives the same answer from i, which keeps pages with thousands of
+  // unclosed raw-text tags linear.
+  size_t SkipRawText(size_t i, uint32_t id) {
+    RawSearch& memo = rawSearches_[id];
+    if (memo.valid && memo.from <= i && i <= memo.found) return memo.found;
+    const size_t from = i;
     const size_t n = s_.size();
+    size_t found = n;
     while (i < n) {
       const size_t p = s_.find("</", i);
-      if (p == std::string_view::npos) return n;
+      if (p == std::string_view::npos) break;
       size_t k = p + 2, m = 0;
       while (m < name_.size() && k < n && Lower(s_[k]) == name_[m]) ++k, ++m;
       if (m == name_.size() && (k >= n || IsSpace(s_[k]) || s_[k] == '/' || s_[k] == '>')) {
-        return p;  // the end tag itself is read by the main loop
+        found = p;  // the end tag itself is read by the main loop
+        break;
       }
       i = p + 2;
     }
-    return n;
+    memo = {true, from, found};
+    return found;
   }
 
-  uint32_t Intern(const std::string& name, uint8_t flags) {
+  Open Pop() {
+    const Open top = stack_.back();
+    stack_.pop_back();
+    --counts_[top.id];
+    if (!top.dropped) {
+      --kept_;
+      if (flags_[top.id] & kObject) --openObjects_;
+      if (flags_[top.id] & kForeign) --foreign_;
+      if (flags_[top.id] & kSelect) --select_;
+      if (flags_[top.id] & kFrameset) --frameset_;
+    }
+    return top;
+  }
+
+  uint32_t Intern(const std::string& name, uint16_t flags) {
     const auto [it, added] = ids_.emplace(name, static_cast<uint32_t>(flags_.size()));
     if (added) {
       flags_.push_back(flags);
@@ -341,11 +394,14 @@ class Scanner {
   std::vector<Open> stack_;
   // Tag names seen so far, numbered; per number the tag's flags and how often it is open.
   std::unordered_map<std::string, uint32_t> ids_;
-  std::vector<uint8_t> flags_;
+  std::vector<uint16_t> flags_;
   std::vector<size_t> counts_;
   size_t kept_ = 0;
   size_t openObjects_ = 0;
+  std::unordered_map<uint32_t, RawSearch> rawSearches_;
   size_t foreign_ = 0;
+  size_t select_ = 0;
+  size_t frameset_ = 0;
   std::vector<std::pair<size_t, size_t>> cuts_;
 };
 

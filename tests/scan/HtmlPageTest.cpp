@@ -157,7 +157,11 @@ TEST(HtmlPageTest, HostilePagesGiveAResult) {
       {"<rt>", true},
       {"<optgroup>", true},
       {"<span><p>", true},
-      {"<li><object>", false},  // objects themselves nest past the bound
+      {"<li><dt>", true},
+      {"<html><svg><title>", false},          // the movie ends up inside svg
+      {"<select><iframe><template>", false},  // raw-text tags ignored in a select
+      {"<iframe><div>", false},               // unclosed raw text: the rest is text
+      {"<li><object>", false},                // objects themselves nest past the bound
       {"<object type=application/x-shockwave-flash>", false},
   };
   for (const Nesting& n : nestings) {
