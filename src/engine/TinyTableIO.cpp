@@ -106,6 +106,11 @@ void TTinyTableIO::Load() {
   indexDefs_.EndUpdate();
 
   ComputeLayout();
+  // A field whose slot size cannot be known, or a fixed part larger than the
+  // file, means a damaged header: nothing could be read or written safely.
+  for (int32_t f = 0; f < fieldDefs_.Count(); ++f)
+    if (SlotSize(f) <= 0 || int64_t{recSize_} > file_.FileSize())
+      DatabaseErrorFmt("表“%s”的字段定义已损坏", tableName_);
   LoadLists();
 }
 
@@ -113,24 +118,30 @@ void TTinyTableIO::ComputeLayout() {
   fieldOffsets_.clear();
   recSize_ = 0;
   autoIncFieldIdx_ = -1;
+  int64_t size = 0;
   for (int32_t i = 0; i < fieldDefs_.Count(); ++i) {
-    fieldOffsets_.push_back(recSize_);
-    recSize_ += SlotSize(i);
+    fieldOffsets_.push_back(static_cast<int32_t>(std::min<int64_t>(size, format::kMaxFileSize)));
+    size += SlotSize(i);
+    recSize_ = static_cast<int32_t>(std::min<int64_t>(size, format::kMaxFileSize));
     if (autoIncFieldIdx_ < 0 && fieldDefs_.Items(i).FieldType == ftAutoInc) autoIncFieldIdx_ = i;
   }
 }
 
 int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
   const TTinyFieldDef& def = fieldDefs_.Items(fieldIdx);
+  // A declared size no file could hold stands for an unknown layout.
+  if (def.FieldSize < 0 || def.FieldSize >= format::kMaxFileSize) return 0;
   return format::FieldSlotSize(def.FieldType, def.FieldSize);
 }
 
 void TTinyTableIO::LoadLists() {
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
-  // Every counted record has a 5-byte entry in the file: a larger total is
-  // damage, and must not size the allocations below.
-  if (total > fileSize / format::kRecordTabEntrySize)
+  // Every counted record has a 5-byte entry and (all but an interrupted last
+  // one) a fixed part in the file: larger totals are damage, and must not size
+  // the allocations below.
+  if (header_.RecordTotal < 0 || total > fileSize / format::kRecordTabEntrySize ||
+      (total > 0 && int64_t{total - 1} * recSize_ > fileSize))
     DatabaseErrorFmt("表“%s”的记录表或索引表已损坏", tableName_);
   ResetKeyCache();
 
