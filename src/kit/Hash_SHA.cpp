@@ -55,10 +55,12 @@ KIT_INLINE void Round(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t&
   b = Rol32(b, 30);
 }
 
-// The 80 rounds on `state`; wk(t) gives W[t] + K[t] for a compile-time t, in order.
+// The 80 rounds on (a, b, c, d, e), and the addition of the starting state; wk(t) gives
+// W[t] + K[t] for a compile-time t, in order.
 template <typename WK>
-KIT_INLINE void Rounds(uint32_t* state, WK&& wk) {
-  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+KIT_INLINE void Rounds(uint32_t& a0, uint32_t& b0, uint32_t& c0, uint32_t& d0, uint32_t& e0,
+                       WK&& wk) {
+  uint32_t a = a0, b = b0, c = c0, d = d0, e = e0;
   Unroll<16>([&](auto group) KIT_INLINE_LAMBDA {
     constexpr int t = 5 * decltype(group)::value;
     Round<t>(a, b, c, d, e, wk(std::integral_constant<int, t>{}));
@@ -67,11 +69,11 @@ KIT_INLINE void Rounds(uint32_t* state, WK&& wk) {
     Round<t + 3>(c, d, e, a, b, wk(std::integral_constant<int, t + 3>{}));
     Round<t + 4>(b, c, d, e, a, wk(std::integral_constant<int, t + 4>{}));
   });
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
-  state[4] += e;
+  a0 += a;
+  b0 += b;
+  c0 += c;
+  d0 += d;
+  e0 += e;
 }
 
 void CompressPortable(uint32_t* state, const uint8_t* data, size_t count) {
@@ -80,12 +82,13 @@ void CompressPortable(uint32_t* state, const uint8_t* data, size_t count) {
     // ring of the last sixteen words.
     uint32_t w[16];
     for (int t = 0; t < 16; ++t) w[t] = LoadBE32(data + 4 * t);
-    Rounds(state, [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
-      constexpr int t = decltype(step)::value;
-      if constexpr (t >= 16)
-        w[t % 16] = w[(t - 3) % 16] ^ w[(t - 8) % 16] ^ w[(t - 14) % 16] ^ w[t % 16];
-      return w[t % 16] + kK[t / 20];
-    });
+    Rounds(state[0], state[1], state[2], state[3], state[4],
+           [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
+             constexpr int t = decltype(step)::value;
+             if constexpr (t >= 16)
+               w[t % 16] = w[(t - 3) % 16] ^ w[(t - 8) % 16] ^ w[(t - 14) % 16] ^ w[t % 16];
+             return w[t % 16] + kK[t / 20];
+           });
   }
 }
 
@@ -118,31 +121,50 @@ KIT_INLINE __m128i ScheduleGroup(const __m128i* h) {
   }
 }
 
+// Stores group i of a block's first sixteen words (as W + K) and keeps W in h[i].
+KIT_INLINE void LoadGroup(const uint8_t* block, int i, __m128i* h, uint32_t* wk) {
+  h[i] = ByteSwap32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(wk + 4 * i),
+                  _mm_add_epi32(h[i], _mm_set1_epi32(static_cast<int>(kK[0]))));
+}
+
 KIT_INLINE void CompressVectorBody(uint32_t* state, const uint8_t* data, size_t count) {
-  for (; count > 0; --count, data += 64) {
-    alignas(16) uint32_t wk[80];
-    __m128i h[8];
-    for (int i = 0; i < 4; ++i) {
-      h[i] = ByteSwap32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(wk + 4 * i),
-                      _mm_add_epi32(h[i], _mm_set1_epi32(static_cast<int>(kK[0]))));
-    }
-    Rounds(state, [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
+  // The state stays in registers from block to block: a store and reload between blocks
+  // would sit on the path from each round to the next.
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+  alignas(16) uint32_t wk[80];
+  __m128i h[8];
+  Unroll<4>([&](auto i) KIT_INLINE_LAMBDA { LoadGroup(data, i, h, wk); });
+  for (;; data += 64) {
+    // The last sixteen rounds have no schedule work: they load the next block instead (or
+    // this one again when there is none, which is harmless), so it is ready at once.
+    const uint8_t* next = count > 1 ? data + 64 : data;
+    Rounds(a, b, c, d, e, [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
       constexpr int t = decltype(step)::value;
-      // Every four rounds the group sixteen words ahead is made, so that the vector work
-      // overlaps the scalar rounds.
-      if constexpr (t % 4 == 0 && t + 16 < 80) {
+      if constexpr (t % 4 == 0) {
+        // Every four rounds the group sixteen words ahead is made, so that the vector
+        // work overlaps the scalar rounds.
         constexpr int g = (t + 16) / 4;
-        h[g % 8] = ScheduleGroup<g>(h);
-        _mm_store_si128(reinterpret_cast<__m128i*>(wk + 4 * g),
-                        _mm_add_epi32(h[g % 8], _mm_set1_epi32(static_cast<int>(kK[g / 5]))));
+        if constexpr (g < 20) {
+          h[g % 8] = ScheduleGroup<g>(h);
+          _mm_store_si128(reinterpret_cast<__m128i*>(wk + 4 * g),
+                          _mm_add_epi32(h[g % 8], _mm_set1_epi32(static_cast<int>(kK[g / 5]))));
+        } else {
+          LoadGroup(next, g - 20, h, wk);
+        }
         // Read W + K back from memory: left alone the compiler moves each word out of the
         // vector registers with extra instructions, which costs more than the load.
         asm volatile("" ::: "memory");
       }
       return wk[t];
     });
+    if (--count == 0) break;
   }
+  state[0] = a;
+  state[1] = b;
+  state[2] = c;
+  state[3] = d;
+  state[4] = e;
 }
 
 void CompressSSE2(uint32_t* state, const uint8_t* data, size_t count) {
