@@ -263,7 +263,6 @@ class Scanner {
     if (i >= s_.size() && (s_.empty() || s_.back() != '>')) return i;  // unfinished tag
     const uint32_t id = Id(name_);
     const uint16_t flags = flags_[id];
-    // Inside svg and math these are ordinary elements whose content is markup.
     if ((flags & (kRawText | kPlainText)) && TextContentApplies()) {
       if (flags & kPlainText) return s_.size();
       // Without its end tag the parser may still read the rest as markup (the tag may have
