@@ -3,8 +3,8 @@
 // Two compression paths produce the same state: a portable one in plain C, and on x86-64
 // one that computes the message schedule four words at a time in SSE registers while the
 // scalar rounds run. The vector path is compiled twice, for plain x86-64 and for
-// processors with AVX2 and BMI2 (three-operand forms, rotations and and-not that need no
-// register copies); the best one the processor supports is picked at first use.
+// processors with AVX2 and BMI2, whose three-operand rotations and and-not save register
+// copies on the scalar side; the best one the processor supports is picked at first use.
 #include "kit/Hash_SHA.h"
 
 #include <atomic>
@@ -38,11 +38,17 @@ constexpr uint32_t kK[4] = {0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xCA62C1D6u};
 
 // One round on (a, b, c, d, e); `wk` is W[t] + K[t]. The caller rotates the names, so
 // that round t+1 works on (e, a, b, c, d) and no value moves between registers.
-template <int t>
+// kAndNot: the processor has a single and-not instruction (BMI).
+template <int t, bool kAndNot>
 KIT_INLINE void Round(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t& e, uint32_t wk) {
   uint32_t f;
-  if constexpr (t < 20) {
-    f = d ^ (b & (c ^ d));  // choose: (b & c) | (~b & d)
+  if constexpr (t < 20 && kAndNot) {
+    // choose: (b & c) | (~b & d). The terms share no bits, so each is added on its own;
+    // and-not writes a third register, so this form needs no register copies.
+    e += ~b & d;
+    f = b & c;
+  } else if constexpr (t < 20) {
+    f = d ^ (b & (c ^ d));  // choose, in three plain operations
   } else if constexpr (t < 40 || t >= 60) {
     f = b ^ c ^ d;
   } else {
@@ -57,17 +63,17 @@ KIT_INLINE void Round(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t&
 
 // The 80 rounds on (a, b, c, d, e), and the addition of the starting state; wk(t) gives
 // W[t] + K[t] for a compile-time t, in order.
-template <typename WK>
+template <bool kAndNot, typename WK>
 KIT_INLINE void Rounds(uint32_t& a0, uint32_t& b0, uint32_t& c0, uint32_t& d0, uint32_t& e0,
                        WK&& wk) {
   uint32_t a = a0, b = b0, c = c0, d = d0, e = e0;
   Unroll<16>([&](auto group) KIT_INLINE_LAMBDA {
     constexpr int t = 5 * decltype(group)::value;
-    Round<t>(a, b, c, d, e, wk(std::integral_constant<int, t>{}));
-    Round<t + 1>(e, a, b, c, d, wk(std::integral_constant<int, t + 1>{}));
-    Round<t + 2>(d, e, a, b, c, wk(std::integral_constant<int, t + 2>{}));
-    Round<t + 3>(c, d, e, a, b, wk(std::integral_constant<int, t + 3>{}));
-    Round<t + 4>(b, c, d, e, a, wk(std::integral_constant<int, t + 4>{}));
+    Round<t, kAndNot>(a, b, c, d, e, wk(std::integral_constant<int, t>{}));
+    Round<t + 1, kAndNot>(e, a, b, c, d, wk(std::integral_constant<int, t + 1>{}));
+    Round<t + 2, kAndNot>(d, e, a, b, c, wk(std::integral_constant<int, t + 2>{}));
+    Round<t + 3, kAndNot>(c, d, e, a, b, wk(std::integral_constant<int, t + 3>{}));
+    Round<t + 4, kAndNot>(b, c, d, e, a, wk(std::integral_constant<int, t + 4>{}));
   });
   a0 += a;
   b0 += b;
@@ -82,13 +88,13 @@ void CompressPortable(uint32_t* state, const uint8_t* data, size_t count) {
     // ring of the last sixteen words.
     uint32_t w[16];
     for (int t = 0; t < 16; ++t) w[t] = LoadBE32(data + 4 * t);
-    Rounds(state[0], state[1], state[2], state[3], state[4],
-           [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
-             constexpr int t = decltype(step)::value;
-             if constexpr (t >= 16)
-               w[t % 16] = w[(t - 3) % 16] ^ w[(t - 8) % 16] ^ w[(t - 14) % 16] ^ w[t % 16];
-             return w[t % 16] + kK[t / 20];
-           });
+    Rounds<false>(state[0], state[1], state[2], state[3], state[4],
+                  [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
+                    constexpr int t = decltype(step)::value;
+                    if constexpr (t >= 16)
+                      w[t % 16] = w[(t - 3) % 16] ^ w[(t - 8) % 16] ^ w[(t - 14) % 16] ^ w[t % 16];
+                    return w[t % 16] + kK[t / 20];
+                  });
   }
 }
 
@@ -128,7 +134,9 @@ KIT_INLINE void LoadGroup(const uint8_t* block, int i, __m128i* h, uint32_t* wk)
                   _mm_add_epi32(h[i], _mm_set1_epi32(static_cast<int>(kK[0]))));
 }
 
+template <bool kAndNot>
 KIT_INLINE void CompressVectorBody(uint32_t* state, const uint8_t* data, size_t count) {
+  if (count == 0) return;
   // The state stays in registers from block to block: a store and reload between blocks
   // would sit on the path from each round to the next.
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
@@ -139,7 +147,7 @@ KIT_INLINE void CompressVectorBody(uint32_t* state, const uint8_t* data, size_t 
     // The last sixteen rounds have no schedule work: they load the next block instead (or
     // this one again when there is none, which is harmless), so it is ready at once.
     const uint8_t* next = count > 1 ? data + 64 : data;
-    Rounds(a, b, c, d, e, [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
+    Rounds<kAndNot>(a, b, c, d, e, [&](auto step) KIT_INLINE_LAMBDA -> uint32_t {
       constexpr int t = decltype(step)::value;
       if constexpr (t % 4 == 0) {
         // Every four rounds the group sixteen words ahead is made, so that the vector
@@ -153,8 +161,9 @@ KIT_INLINE void CompressVectorBody(uint32_t* state, const uint8_t* data, size_t 
           LoadGroup(next, g - 20, h, wk);
         }
         // Read W + K back from memory: left alone the compiler moves each word out of the
-        // vector registers with extra instructions, which costs more than the load.
-        asm volatile("" ::: "memory");
+        // vector registers with extra instructions, which costs more than the load. Handing
+        // the buffer's address to the (empty) statement makes it opaque to every compiler.
+        asm volatile("" : : "r"(wk) : "memory");
       }
       return wk[t];
     });
@@ -168,12 +177,12 @@ KIT_INLINE void CompressVectorBody(uint32_t* state, const uint8_t* data, size_t 
 }
 
 void CompressSSE2(uint32_t* state, const uint8_t* data, size_t count) {
-  CompressVectorBody(state, data, count);
+  CompressVectorBody<false>(state, data, count);
 }
 
 __attribute__((target("avx2,bmi,bmi2"))) void CompressAVX2(uint32_t* state, const uint8_t* data,
                                                            size_t count) {
-  CompressVectorBody(state, data, count);
+  CompressVectorBody<true>(state, data, count);
 }
 
 #endif

@@ -19,8 +19,14 @@ class SHA0Paths : public testing::TestWithParam<SHA0Path> {
   void TearDown() override { SelectSHA0Path(SHA0Path::Fastest); }
 };
 
+std::string PathName(const testing::TestParamInfo<SHA0Path>& info) {
+  static const char* const kNames[] = {"Fastest", "Portable", "SSE2", "AVX2"};
+  return kNames[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(All, SHA0Paths,
-                         testing::Values(SHA0Path::Portable, SHA0Path::SSE2, SHA0Path::AVX2));
+                         testing::Values(SHA0Path::Portable, SHA0Path::SSE2, SHA0Path::AVX2),
+                         PathName);
 
 TEST_P(SHA0Paths, PublishedVectors) {
   struct Case {
