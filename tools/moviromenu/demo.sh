@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${MOVIRO_BUILD:-build}
 
+bash tools/install-deps.sh --if-missing
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "== configuring $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, everything the build, the tests and the benchmarks need
+# on a Debian 12 machine. With --if-missing it does nothing when all are there.
+set -euo pipefail
+packages=(
+  ca-certificates g++ cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  zlib1g-dev liblzma-dev libicu-dev libgumbo-dev libssl-dev libsqlite3-dev libsqlcipher-dev
+  qt6-base-dev libgl-dev fonts-wqy-microhei qt6-translations-l10n
+)
+if [ "${1:-}" = "--if-missing" ] && dpkg -s "${packages[@]}" >/dev/null 2>&1; then
+  exit 0
+fi
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
