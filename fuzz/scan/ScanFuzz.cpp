@@ -1,14 +1,13 @@
 // Fuzz target: page bytes through decoding, markup bounds, parsing and the movie scan.
 // Besides not crashing, it checks that decoded text is valid UTF-8 and that the movie list
 // holds no query parts and no two entries equal without regard to case.
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/Collation.h"
+#include "platform/UnicodeText.h"
 #include "scan/Charset.h"
 #include "scan/FlashUrls.h"
 #include "scan/HtmlPage.h"
@@ -23,17 +22,6 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool IsUtf8(std::string_view s) {
-  int32_t i = 0;
-  const auto n = static_cast<int32_t>(s.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   try {
-    Check(IsUtf8(scan::DecodePage(bytes)));
+    Check(platform::IsValidUtf8(scan::DecodePage(bytes)));
   } catch (const scan::EScanError&) {
   }
 

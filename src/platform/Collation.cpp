@@ -3,31 +3,16 @@
 #include "platform/Collation.h"
 
 #include <unicode/ucol.h>
-#include <unicode/utf8.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "platform/UnicodeText.h"
+
 namespace platform {
 namespace {
-
-bool IsValidUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  const int32_t n = static_cast<int32_t>(s.size());
-  int32_t i = 0;
-  while (i < n) {
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 int ByteCompare(std::string_view a, std::string_view b) {
   const int r = a.compare(b);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/UnicodeText.h"
 #include "scan/ScanError.h"
 
 namespace scan {
@@ -40,33 +41,7 @@ bool StartsWithNoCase(std::string_view s, size_t at, std::string_view prefix) {
   return true;
 }
 
-// Length of the valid UTF-8 prefix of s.
-size_t ValidUtf8Prefix(std::string_view s) {
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    // Plain ASCII runs, eight bytes at a time.
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const int32_t len = static_cast<int32_t>(std::min<size_t>(n - i, 4));
-    int32_t k = 0;
-    UChar32 c;
-    U8_NEXT(p + i, k, len, c);
-    if (c < 0) return i;
-    i += static_cast<size_t>(k);
-  }
-  return n;
-}
+using platform::ValidUtf8Prefix;
 
 // UTF-8 with every ill-formed sequence replaced by U+FFFD.
 std::string RepairUtf8(std::string_view s) {

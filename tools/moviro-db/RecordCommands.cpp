@@ -1,6 +1,8 @@
 // Record commands of moviro-db over the table layer: insert rows given as JSON,
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
+#include <unicode/utf16.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "engine/TableCheck.h"
 #include "engine/TinyTableIO.h"
 #include "platform/StandardStreams.h"
+#include "platform/UnicodeText.h"
 
 namespace moviro_db {
 namespace {
@@ -111,24 +114,6 @@ class JsonReader {
     return v;
   }
 
-  void Utf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   uint32_t Hex4() {
     if (pos_ + 4 > s_.size()) Fail("short \\u escape");
     uint32_t v = 0;
@@ -191,9 +176,9 @@ class JsonReader {
           if (cp >= 0xD800 && cp < 0xDC00 && s_.compare(pos_, 2, "\\u") == 0) {
             pos_ += 2;
             const uint32_t low = Hex4();
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            cp = static_cast<uint32_t>(U16_GET_SUPPLEMENTARY(cp, low));
           }
-          Utf8(cp, out);
+          platform::AppendUtf8(out, cp);
           break;
         }
         default:

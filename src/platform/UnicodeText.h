@@ -1,0 +1,31 @@
+// UTF-8 and UTF-16 checks and conversions on ICU's code-unit macros, with the
+// handling of ill-formed input each caller relies on. Pure functions, thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Length of the longest well-formed UTF-8 prefix of `text`.
+size_t ValidUtf8Prefix(std::string_view text);
+
+// True when all of `text` is well-formed UTF-8 (no overlong forms, surrogates
+// or values above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+// Appends the 1 to 4 byte UTF-8 form of `cp`. `cp` is not checked: a surrogate
+// or a value above U+10FFFF is written in the same bit pattern.
+void AppendUtf8(std::string& out, uint32_t cp);
+
+// UTF-8 to UTF-16; every byte that does not start a well-formed sequence
+// becomes one U+FFFD and reading goes on at the next byte.
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// UTF-16 to UTF-8 into `out`; false on an unpaired surrogate (`out` then holds
+// the text before it).
+bool Utf16ToUtf8(std::u16string_view text, std::string& out);
+
+}  // namespace platform
