@@ -91,22 +91,6 @@ void RemoveHolder(SharedEvent* event, pid_t pid) {
   if (event->Untracked > 0) --event->Untracked;
 }
 
-std::string EncodeEventName(const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-        c == '-') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 class Flock {
  public:
   explicit Flock(int fd) : fd_(fd) {
@@ -256,7 +240,7 @@ std::string PosixNamedEvents::Directory() const {
 std::unique_ptr<NamedEvent> PosixNamedEvents::CreateEventA(const std::string& name,
                                                            bool manualReset, bool initialState) {
   if (name.empty()) throw EOSError("Cannot create a named event without a name", EINVAL);
-  std::string path = Directory() + "/e." + EncodeEventName(name);
+  std::string path = Directory() + "/e." + EncodeRuntimeName(name);
   while (true) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd) ThrowErrno("Cannot open named event '" + path + "'");

@@ -42,44 +42,6 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
-// Keeps letters, digits, '_' and '-'; every other byte becomes %XX.
-std::string EncodeName(const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-        c == '-') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-bool DecodeName(const std::string& encoded, std::string& name) {
-  name.clear();
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] != '%') {
-      name += encoded[i];
-      continue;
-    }
-    if (i + 2 >= encoded.size()) return false;
-    int value = 0;
-    for (int k = 1; k <= 2; ++k) {
-      char c = encoded[i + k];
-      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (d < 0) return false;
-      value = value * 16 + d;
-    }
-    name += static_cast<char>(value);
-    i += 2;
-  }
-  return true;
-}
-
 struct EndpointName {
   std::string ClassName;
   pid_t Pid = 0;
@@ -95,7 +57,7 @@ bool ParseEndpointFile(const std::string& file, EndpointName& out) {
   std::string pid = file.substr(pidDot + 1, last - pidDot - 1);
   if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return false;
   out.Pid = static_cast<pid_t>(std::stol(pid));
-  return DecodeName(file.substr(2, pidDot - 2), out.ClassName);
+  return DecodeRuntimeName(file.substr(2, pidDot - 2), out.ClassName);
 }
 
 std::string BaseName(const std::string& path) {
@@ -362,7 +324,7 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::strin
   std::string dir = Directory();
   unsigned n = ++endpointCounter;
   std::string suffix =
-      EncodeName(className) + "." + std::to_string(::getpid()) + "." + std::to_string(n);
+      EncodeRuntimeName(className) + "." + std::to_string(::getpid()) + "." + std::to_string(n);
   std::string path = dir + "/w." + suffix;
   std::string temp = dir + "/t." + suffix;
   sockaddr_un address;
@@ -505,7 +467,7 @@ UINT PosixWindowMessages::RegisterWindowMessageA(const std::string& name) {
   }
   if (n < 0) ThrowErrno("Cannot read the registered message table '" + path + "'");
   // One "<hex number> <encoded lower-case name>" line per registered name.
-  std::string wanted = EncodeName(LowerAscii(name));
+  std::string wanted = EncodeRuntimeName(LowerAscii(name));
   UINT highest = kFirstRegisteredMessage - 1;
   size_t pos = 0;
   while (pos < text.size()) {

@@ -33,4 +33,41 @@ std::string RuntimeDir() {
   return dir;
 }
 
+std::string EncodeRuntimeName(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+        c == '-') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool DecodeRuntimeName(const std::string& encoded, std::string& name) {
+  name.clear();
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      name += encoded[i];
+      continue;
+    }
+    if (i + 2 >= encoded.size()) return false;
+    int value = 0;
+    for (int k = 1; k <= 2; ++k) {
+      char c = encoded[i + k];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return false;
+      value = value * 16 + d;
+    }
+    name += static_cast<char>(value);
+    i += 2;
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -12,4 +12,12 @@ namespace platform {
 // otherwise). Resolved afresh at every call.
 std::string RuntimeDir();
 
+// A name as one file-name part inside the runtime folder: letters, digits,
+// '_' and '-' stay, every other byte becomes %XX (upper-case hex).
+std::string EncodeRuntimeName(const std::string& name);
+
+// The inverse of EncodeRuntimeName; false for a '%' not followed by two
+// upper-case hex digits.
+bool DecodeRuntimeName(const std::string& encoded, std::string& name);
+
 }  // namespace platform
