@@ -47,3 +47,24 @@ function(moviro_add_subfolders)
     add_subdirectory(${dir})
   endforeach()
 endfunction()
+
+# moviro_fuzz_target(NAME SOURCES src... DEPS dep... [SANITIZE check...]): a
+# libFuzzer program over a fuzz target's LLVMFuzzerTestOneInput, built only when
+# MOVIRO_FUZZ is ON (clang). SANITIZE adds sanitizers to -fsanitize=fuzzer for
+# sources compiled into the program itself. Its corpus is replayed by an
+# ordinary test in every build.
+function(moviro_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SANITIZE" ${ARGN})
+  if(NOT MOVIRO_FUZZ)
+    return()
+  endif()
+  set(flag -fsanitize=fuzzer)
+  foreach(check ${ARG_SANITIZE})
+    string(APPEND flag ",${check}")
+  endforeach()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${flag})
+  target_link_options(${name} PRIVATE ${flag})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE moviro_options ${ARG_DEPS})
+endfunction()

@@ -1,25 +1,10 @@
 // Replays the corpus of the database-opening fuzz target.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzCorpusReplay.h"
 
 namespace {
 
 TEST(EngineOpenCorpus, EveryInputEndsWithoutAFault) {
-  int inputs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(MOVIRO_ENGINE_OPEN_CORPUS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    SCOPED_TRACE(entry.path().string());
-    EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
-    ++inputs;
-  }
-  EXPECT_GT(inputs, 0);
+  testsupport::ReplayFuzzCorpus(MOVIRO_ENGINE_OPEN_CORPUS);
 }
 
 }  // namespace

@@ -1,27 +1,10 @@
 // Replays the cipher fuzz corpus through the fuzz target.
-#include <gtest/gtest.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzCorpusReplay.h"
 
 namespace {
 
 TEST(KitCipherCorpus, EveryInputPasses) {
-  int inputs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(KIT_CIPHER_CORPUS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    SCOPED_TRACE(entry.path().string());
-    EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
-    ++inputs;
-  }
-  EXPECT_GT(inputs, 0);
+  testsupport::ReplayFuzzCorpus(KIT_CIPHER_CORPUS);
 }
 
 }  // namespace

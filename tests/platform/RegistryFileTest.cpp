@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include "FuzzCorpusReplay.h"
 
 namespace platform {
 namespace {
@@ -156,24 +155,8 @@ TEST(RegistryTree, RefusesNamesTheFileCannotHold) {
                ERegistryException);
 }
 
-}  // namespace
-}  // namespace platform
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
-namespace platform {
-namespace {
-
 TEST(RegistryFile, FuzzCorpusReplays) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(MOVIRO_REGISTRY_FILE_CORPUS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(entry.path().string());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0);
+  testsupport::ReplayFuzzCorpus(MOVIRO_REGISTRY_FILE_CORPUS);
 }
 
 }  // namespace

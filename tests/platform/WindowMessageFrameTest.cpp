@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzCorpusReplay.h"
 
 namespace platform {
 namespace {
@@ -76,15 +74,7 @@ TEST(WindowMessageFrame, ReplyBytes) {
 }
 
 TEST(WindowMessageFrame, FuzzCorpusReplays) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(MOVIRO_WINDOW_FRAME_CORPUS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(entry.path().string());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0);
+  testsupport::ReplayFuzzCorpus(MOVIRO_WINDOW_FRAME_CORPUS);
 }
 
 }  // namespace
