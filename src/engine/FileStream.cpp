@@ -47,12 +47,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int64_t base = 0;
-  if (origin == TSeekOrigin::soCurrent) base = position_;
-  if (origin == TSeekOrigin::soEnd) base = Size();
-  const int64_t target = base + offset;
-  if (target < 0) throw EStreamError("Stream seek error");
-  position_ = target;
+  position_ = SeekTarget(position_, offset, origin);
   return position_;
 }
 

@@ -13,6 +13,15 @@ int64_t TStream::Size() {
   return size;
 }
 
+int64_t TStream::SeekTarget(int64_t current, int64_t offset, TSeekOrigin origin) {
+  int64_t base = 0;
+  if (origin == TSeekOrigin::soCurrent) base = current;
+  if (origin == TSeekOrigin::soEnd) base = Size();
+  const int64_t target = base + offset;
+  if (target < 0) throw EStreamError("Stream seek error");
+  return target;
+}
+
 void TStream::ReadBuffer(void* buffer, int64_t count) {
   if (count < 0 || (count != 0 && Read(buffer, count) != count))
     throw EStreamError("Stream read error");

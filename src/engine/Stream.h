@@ -45,6 +45,11 @@ class TStream {
   // Copies count bytes from source's current position to this stream; with
   // count 0 the whole of source from its start. Returns the bytes copied.
   int64_t CopyFrom(TStream& source, int64_t count);
+
+ protected:
+  // The position a Seek from `current` moves to (Size() is asked only for
+  // soEnd); raises EStreamError when it would be negative.
+  int64_t SeekTarget(int64_t current, int64_t offset, TSeekOrigin origin);
 };
 
 }  // namespace engine
