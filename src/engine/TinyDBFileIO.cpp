@@ -332,26 +332,25 @@ void CheckTableFits(int32_t n, int32_t blockSize, int64_t fileSize) {
   if (blocks * blockSize > fileSize) throw EStreamError("Stream read error");
 }
 
-}  // namespace
-
-void TTinyDBFileIO::ReadRecordTab(const format::TTableHeader& header,
-                                  format::TRecordTabItems& items, TIntegerAry& blockOffsets) {
-  const int32_t n = header.RecordTotal;
-  CheckTableFits(n, format::kRecordTabBlockSize, FileSize());
-  format::TRecordTabItems out(static_cast<size_t>(n));
+// Reads a chain of n entries of entrySize bytes that starts at position: each
+// block holds the offset of the next block, then up to kEntriesPerBlock entries.
+// items and blockOffsets are replaced only when the whole chain was read.
+template <typename Items, typename Decode>
+void ReadEntryChain(TTinyDBFileIO& io, int32_t n, int64_t position, int32_t blockSize,
+                    int32_t entrySize, Decode decode, Items& items, TIntegerAry& blockOffsets) {
+  CheckTableFits(n, blockSize, io.FileSize());
+  Items out(static_cast<size_t>(n));
   TIntegerAry offsets;
   offsets.reserve(
       static_cast<size_t>((n + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock));
-  std::vector<uint8_t> block(format::kRecordTabBlockSize);
-  int64_t position = header.RecTabOffset;
+  std::vector<uint8_t> block(static_cast<size_t>(blockSize));
   int32_t done = 0;
   while (done < n) {
     const int32_t count = std::min(format::kEntriesPerBlock, n - done);
     offsets.push_back(static_cast<int32_t>(position));
-    ReadBuffer(position, block.data(), 4 + int64_t{count} * format::kRecordTabEntrySize);
+    io.ReadBuffer(position, block.data(), 4 + int64_t{count} * entrySize);
     for (int32_t k = 0; k < count; ++k)
-      out[static_cast<size_t>(done + k)] =
-          format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize);
+      out[static_cast<size_t>(done + k)] = decode(block.data() + 4 + k * entrySize);
     done += count;
     position = format::DecodeInt32(block.data());
     // A chain that ends before the record total is damaged: refuse it rather
@@ -362,31 +361,21 @@ void TTinyDBFileIO::ReadRecordTab(const format::TTableHeader& header,
   blockOffsets = std::move(offsets);
 }
 
+}  // namespace
+
+void TTinyDBFileIO::ReadRecordTab(const format::TTableHeader& header,
+                                  format::TRecordTabItems& items, TIntegerAry& blockOffsets) {
+  ReadEntryChain(*this, header.RecordTotal, header.RecTabOffset, format::kRecordTabBlockSize,
+                 format::kRecordTabEntrySize, format::DecodeRecordTabItem, items, blockOffsets);
+}
+
 void TTinyDBFileIO::ReadIndexTab(const format::TTableHeader& header, int32_t indexIdx,
                                  TIntegerAry& blockOffsets, format::TIndexTabItems& items) {
   if (indexIdx < 0 || indexIdx >= header.IndexCount) throw EStreamError("Stream read error");
-  const int32_t n = header.RecordTotal;
-  CheckTableFits(n, format::kIndexTabBlockSize, FileSize());
-  format::TIndexTabItems out(static_cast<size_t>(n));
-  TIntegerAry offsets;
-  std::vector<uint8_t> block(format::kIndexTabBlockSize);
-  int64_t position = header.IndexHeader[static_cast<size_t>(indexIdx)].IndexOffset;
-  int32_t done = 0;
-  while (done < n) {
-    const int32_t count = std::min(format::kEntriesPerBlock, n - done);
-    offsets.push_back(static_cast<int32_t>(position));
-    ReadBuffer(position, block.data(), 4 + int64_t{count} * format::kIndexTabEntrySize);
-    for (int32_t k = 0; k < count; ++k)
-      out[static_cast<size_t>(done + k)] =
-          format::DecodeIndexTabItem(block.data() + 4 + k * format::kIndexTabEntrySize);
-    done += count;
-    position = format::DecodeInt32(block.data());
-    // A chain that ends before the record total is damaged: refuse it rather
-    // than read the head of the file as entries.
-    if (done < n && position <= 0) throw EStreamError("Stream read error");
-  }
-  items = std::move(out);
-  blockOffsets = std::move(offsets);
+  ReadEntryChain(*this, header.RecordTotal,
+                 header.IndexHeader[static_cast<size_t>(indexIdx)].IndexOffset,
+                 format::kIndexTabBlockSize, format::kIndexTabEntrySize, format::DecodeIndexTabItem,
+                 items, blockOffsets);
 }
 
 void TTinyDBFileIO::MarkRecordDeleted(int64_t entryPosition) {
