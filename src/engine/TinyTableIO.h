@@ -133,6 +133,9 @@ class TTinyTableIO : public TBlobFetcher {
   // Under the lock: brings the in-memory state up to date when the file's table
   // header shows changes by another writer (or an earlier write failed).
   void Refresh();
+  // After a write failed: marks the state stale and takes the file's state
+  // again; a failure of that read is dropped, the caller rethrows the first.
+  void RefreshAfterFailure();
   void ComputeLayout();
   int32_t SlotSize(int32_t fieldIdx) const;
   // Reads and decodes one field's slot of the record whose fixed part is at

@@ -158,6 +158,14 @@ void TTinyTableIO::WriteBlob(TMemoryStream& plain, TMemoryStream& encoded, int64
   file_.WriteAt(offset + length, zeros.data(), filler);
 }
 
+void TTinyTableIO::RefreshAfterFailure() {
+  stale_ = true;
+  try {
+    Refresh();
+  } catch (...) {
+  }
+}
+
 void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
                                     const TOnAppend& onAppend) {
   if (buffers.Count() < fieldDefs_.Count()) DatabaseError("字段缓冲区与表的字段不符");
@@ -177,11 +185,7 @@ void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
       }
     }
     pendingRecord_ = -1;
-    stale_ = true;
-    try {
-      Refresh();
-    } catch (...) {
-    }
+    RefreshAfterFailure();
     throw;
   }
   if (flushNow) file_.Flush();
@@ -353,17 +357,10 @@ void TTinyTableIO::ModifyRecordData(TFieldBuffers& buffers, int32_t physPos, con
     ModifyRecordLocked(buffers, pos, onMove);
   } catch (const EDatabaseError&) {
     if (!stale_) throw;  // refused before anything was written
-    try {
-      Refresh();
-    } catch (...) {
-    }
+    RefreshAfterFailure();
     throw;
   } catch (...) {
-    stale_ = true;
-    try {
-      Refresh();
-    } catch (...) {
-    }
+    RefreshAfterFailure();
     throw;
   }
   if (flushNow) file_.Flush();
@@ -524,11 +521,7 @@ void TTinyTableIO::DeleteRecordData(int32_t physPos, bool flushNow) {
     const int32_t p = FindPhysical(recIndex);
     if (p >= 0) indexLists_[0].Erase(p);
   } catch (...) {
-    stale_ = true;
-    try {
-      Refresh();
-    } catch (...) {
-    }
+    RefreshAfterFailure();
     throw;
   }
   if (flushNow) file_.Flush();
