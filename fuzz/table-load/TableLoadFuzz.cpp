@@ -10,6 +10,7 @@
 
 #include "engine/Compress_Zlib.h"
 #include "engine/DatabaseError.h"
+#include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
@@ -35,32 +36,18 @@ void Exercise(TTinyDBFileIO& io, const std::string& name) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
-  const int32_t fields = table.FieldDefs().Count();
-  std::vector<std::vector<uint8_t>> slots(static_cast<size_t>(fields));
-  std::vector<std::unique_ptr<TOptimBlobStream>> blobs(static_cast<size_t>(fields));
-  TFieldBuffers buffers;
-  for (int32_t f = 0; f < fields; ++f) {
-    const TTinyFieldDef& def = table.FieldDefs().Items(f);
-    if (IsBlobType(def.FieldType)) {
-      blobs[f] = std::make_unique<TOptimBlobStream>(&table);
-      buffers.AddBlob(blobs[f].get(), def.FieldType);
-    } else {
-      slots[f].assign(static_cast<size_t>(format::FieldSlotSize(def.FieldType, def.FieldSize)), 0);
-      buffers.Add(slots[f].data(), def.FieldType, static_cast<int32_t>(slots[f].size()));
-    }
-  }
+  TRecordImage record(table);
+  TFieldBuffers& buffers = record.Buffers();
   for (int32_t slot = 0; slot < table.IndexListCount(); ++slot) {
     const TIndexList& list = table.IndexLists(slot);
     for (int32_t p = 0; p < list.Count() && p < 32; ++p)
       Guarded([&] {
         table.ReadRecordData(buffers, list, p);
-        for (auto& blob : blobs)
-          if (blob) blob->Size();
+        for (int32_t f = 0; f < record.FieldCount(); ++f)
+          if (TOptimBlobStream* blob = record.Blob(f)) blob->Size();
       });
   }
-  for (auto& s : slots) std::fill(s.begin(), s.end(), 0);
-  for (auto& blob : blobs)
-    if (blob) blob->Clear();
+  record.Reset();
   for (int32_t i = 0; i < table.IndexDefs().Count(); ++i)
     Guarded([&] {
       int32_t state;

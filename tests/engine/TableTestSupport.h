@@ -16,6 +16,7 @@
 
 #include "engine/BlobStreams.h"
 #include "engine/FieldBuffers.h"
+#include "engine/RecordImage.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
 
@@ -75,64 +76,47 @@ inline std::unique_ptr<engine::TTinyDBFileIO> OpenDb(
 // One record's values, laid out as the table's field buffers expect them.
 class RecordImage {
  public:
-  explicit RecordImage(engine::TTinyTableIO& table) {
-    const int32_t n = table.FieldDefs().Count();
-    slots_.resize(static_cast<size_t>(n));
-    blobs_.resize(static_cast<size_t>(n));
-    for (int32_t f = 0; f < n; ++f) {
-      const engine::TTinyFieldDef& def = table.FieldDefs().Items(f);
-      if (engine::IsBlobType(def.FieldType)) {
-        blobs_[f] = std::make_unique<engine::TOptimBlobStream>(&table);
-        buffers_.AddBlob(blobs_[f].get(), def.FieldType);
-      } else {
-        const int32_t size = engine::format::FieldSlotSize(def.FieldType, def.FieldSize);
-        slots_[f].assign(static_cast<size_t>(size), 0);
-        buffers_.Add(slots_[f].data(), def.FieldType, size);
-      }
-    }
-  }
+  explicit RecordImage(engine::TTinyTableIO& table) : image_(table) {}
 
-  engine::TFieldBuffers& Buffers() { return buffers_; }
+  engine::TFieldBuffers& Buffers() { return image_.Buffers(); }
 
   template <typename T>
   RecordImage& Set(int32_t f, T value) {
-    std::memcpy(slots_[f].data(), &value, sizeof value);
+    std::memcpy(image_.Slot(f).data(), &value, sizeof value);
     return *this;
   }
   RecordImage& SetText(int32_t f, const std::string& text) {
-    std::fill(slots_[f].begin(), slots_[f].end(), 0);
-    std::memcpy(slots_[f].data(), text.data(), std::min(text.size(), slots_[f].size()));
+    std::fill(image_.Slot(f).begin(), image_.Slot(f).end(), 0);
+    std::memcpy(image_.Slot(f).data(), text.data(), std::min(text.size(), image_.Slot(f).size()));
     return *this;
   }
   RecordImage& SetBlob(int32_t f, const std::string& bytes) {
-    blobs_[f]->Clear();
-    blobs_[f]->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    image_.Blob(f)->Clear();
+    image_.Blob(f)->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
     return *this;
   }
   template <typename T>
   T Get(int32_t f) const {
     T value;
-    std::memcpy(&value, slots_[f].data(), sizeof value);
+    std::memcpy(&value, image_.Slot(f).data(), sizeof value);
     return value;
   }
   std::string Text(int32_t f) const {
-    const char* p = reinterpret_cast<const char*>(slots_[f].data());
-    return std::string(p, strnlen(p, slots_[f].size()));
+    const char* p = reinterpret_cast<const char*>(image_.Slot(f).data());
+    return std::string(p, strnlen(p, image_.Slot(f).size()));
   }
   std::string Blob(int32_t f) {
-    engine::TOptimBlobStream& s = *blobs_[f];
+    engine::TOptimBlobStream& s = *image_.Blob(f);
     std::string out(static_cast<size_t>(s.Size()), '\0');
     s.SetPosition(0);
     s.Read(out.data(), static_cast<int64_t>(out.size()));
     return out;
   }
-  engine::TOptimBlobStream& BlobStream(int32_t f) { return *blobs_[f]; }
-  std::vector<uint8_t>& Slot(int32_t f) { return slots_[f]; }
+  engine::TOptimBlobStream& BlobStream(int32_t f) { return *image_.Blob(f); }
+  std::vector<uint8_t>& Slot(int32_t f) { return image_.Slot(f); }
 
  private:
-  std::vector<std::vector<uint8_t>> slots_;
-  std::vector<std::unique_ptr<engine::TOptimBlobStream>> blobs_;
-  engine::TFieldBuffers buffers_;
+  engine::TRecordImage image_;
 };
 
 // Runs moviro-db with args (and the test password in its environment); returns

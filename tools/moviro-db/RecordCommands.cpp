@@ -14,6 +14,7 @@
 #include "engine/BlobStreams.h"
 #include "engine/DatabaseError.h"
 #include "engine/FieldBuffers.h"
+#include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
 #include "engine/TinyTableIO.h"
 #include "platform/StandardStreams.h"
@@ -312,29 +313,10 @@ OpenTable Open(const std::string& path, const std::string& tableName, bool readO
 // One record's value buffers, laid out as the table's field buffers expect.
 class Record {
  public:
-  explicit Record(TTinyTableIO& table) : table_(table) {
-    const int32_t n = table.FieldDefs().Count();
-    slots_.resize(static_cast<size_t>(n));
-    blobs_.resize(static_cast<size_t>(n));
-    for (int32_t f = 0; f < n; ++f) {
-      const engine::TTinyFieldDef& def = table.FieldDefs().Items(f);
-      if (engine::IsBlobType(def.FieldType)) {
-        blobs_[f] = std::make_unique<engine::TOptimBlobStream>(&table);
-        buffers_.AddBlob(blobs_[f].get(), def.FieldType);
-      } else {
-        slots_[f].assign(
-            static_cast<size_t>(engine::format::FieldSlotSize(def.FieldType, def.FieldSize)), 0);
-        buffers_.Add(slots_[f].data(), def.FieldType, static_cast<int32_t>(slots_[f].size()));
-      }
-    }
-  }
-  engine::TFieldBuffers& Buffers() { return buffers_; }
+  explicit Record(TTinyTableIO& table) : table_(table), image_(table) {}
+  engine::TFieldBuffers& Buffers() { return image_.Buffers(); }
 
-  void Reset() {
-    for (auto& s : slots_) std::fill(s.begin(), s.end(), 0);
-    for (auto& b : blobs_)
-      if (b) b->Clear();
-  }
+  void Reset() { image_.Reset(); }
 
   void Set(int32_t f, const Json& v) {
     const engine::TTinyFieldDef& def = table_.FieldDefs().Items(f);
@@ -344,15 +326,15 @@ class Record {
     if (engine::IsBlobType(type)) {
       if (v.kind != Json::kString) throw EUsage("field \"" + name + "\": base64 text expected");
       const auto bytes = FromBase64(v.text, name);
-      blobs_[f]->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+      image_.Blob(f)->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
       return;
     }
-    uint8_t* p = slots_[f].data();
+    uint8_t* p = image_.Slot(f).data();
     if (engine::IsStringType(type)) {
       if (v.kind != Json::kString) throw EUsage("field \"" + name + "\": text expected");
-      if (v.text.size() >= slots_[f].size())
+      if (v.text.size() >= image_.Slot(f).size())
         throw EUsage("field \"" + name + "\": text longer than " +
-                     std::to_string(slots_[f].size() - 1) + " bytes");
+                     std::to_string(image_.Slot(f).size() - 1) + " bytes");
       std::memcpy(p, v.text.data(), v.text.size());
       return;
     }
@@ -415,9 +397,9 @@ class Record {
 
   // The field's value as JSON and as plain text.
   std::string Text(int32_t f) {
-    engine::TFieldBufferItem& item = buffers_.Items(f);
+    engine::TFieldBufferItem& item = image_.Buffers().Items(f);
     if (item.IsBlob()) {
-      engine::TOptimBlobStream& s = *blobs_[f];
+      engine::TOptimBlobStream& s = *image_.Blob(f);
       std::vector<uint8_t> bytes(static_cast<size_t>(s.Size()));
       s.SetPosition(0);
       if (!bytes.empty()) s.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -447,9 +429,7 @@ class Record {
 
  private:
   TTinyTableIO& table_;
-  std::vector<std::vector<uint8_t>> slots_;
-  std::vector<std::unique_ptr<engine::TOptimBlobStream>> blobs_;
-  engine::TFieldBuffers buffers_;
+  engine::TRecordImage image_;
 };
 
 // Percentage on standard error, only when it is a terminal and the run is long.
