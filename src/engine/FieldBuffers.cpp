@@ -20,13 +20,6 @@ bool IsStringType(int32_t fieldType) {
 
 namespace {
 
-template <typename T>
-T Load(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // Day number with 0001-01-01 as day 1, to a civil date.
 void CivilFromDayNumber(int64_t dayNumber, int64_t& y, unsigned& m, unsigned& d) {
   // Shift to days since 1970-01-01 (day 719163), then the usual civil algorithm.
@@ -94,28 +87,28 @@ std::string TFieldBufferItem::AsText() const {
       return std::string(text, strnlen(text, static_cast<size_t>(FieldSize)));
     }
     case ftSmallint:
-      return std::to_string(Load<int16_t>(p));
+      return std::to_string(LoadFieldValue<int16_t>(p));
     case ftInteger:
     case ftAutoInc:
-      return std::to_string(Load<int32_t>(p));
+      return std::to_string(LoadFieldValue<int32_t>(p));
     case ftWord:
-      return std::to_string(Load<uint16_t>(p));
+      return std::to_string(LoadFieldValue<uint16_t>(p));
     case ftBoolean:
-      return Load<uint16_t>(p) != 0 ? "True" : "False";
+      return LoadFieldValue<uint16_t>(p) != 0 ? "True" : "False";
     case ftFloat:
     case ftCurrency: {
-      const double v = Load<double>(p);
+      const double v = LoadFieldValue<double>(p);
       if (!std::isfinite(v)) return {};
       char text[40];
       std::snprintf(text, sizeof text, "%.15g", v);
       return text;
     }
     case ftDate:
-      return DateText(Load<int32_t>(p));
+      return DateText(LoadFieldValue<int32_t>(p));
     case ftTime:
-      return TimeText(Load<int32_t>(p));
+      return TimeText(LoadFieldValue<int32_t>(p));
     case ftDateTime: {
-      const double v = Load<double>(p);
+      const double v = LoadFieldValue<double>(p);
       if (!std::isfinite(v) || std::fabs(v) > 9e17) return {};
       const int64_t total = std::llround(v);
       int64_t days = total / 86400000;
@@ -128,7 +121,7 @@ std::string TFieldBufferItem::AsText() const {
       return date.empty() ? date : date + " " + TimeText(ms);
     }
     case ftLargeint:
-      return std::to_string(Load<int64_t>(p));
+      return std::to_string(LoadFieldValue<int64_t>(p));
     default:
       return {};
   }

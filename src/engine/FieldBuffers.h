@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ class TOptimBlobStream;
 bool IsBlobType(int32_t fieldType);
 // Text types: 1, 23, 24 and 35.
 bool IsStringType(int32_t fieldType);
+
+// A value of type T read from a field's bytes, which need not be aligned.
+template <typename T>
+T LoadFieldValue(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 class TFieldBufferItem {
  public:

@@ -14,13 +14,6 @@ namespace engine {
 namespace {
 
 template <typename T>
-T LoadValue(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
 int32_t Sign(const T& key, const T& stored) {
   if (key == stored) return 0;
   return key < stored ? -1 : 1;
@@ -258,22 +251,22 @@ int32_t TTinyTableIO::CompareFieldValue(const void* keyData, const void* recData
       return c == 0 ? 0 : (c < 0 ? -1 : 1);
     }
     case ftSmallint:
-      return Sign(LoadValue<int16_t>(keyData), LoadValue<int16_t>(recData));
+      return Sign(LoadFieldValue<int16_t>(keyData), LoadFieldValue<int16_t>(recData));
     case ftInteger:
     case ftAutoInc:
     case ftDate:
     case ftTime:
-      return Sign(LoadValue<int32_t>(keyData), LoadValue<int32_t>(recData));
+      return Sign(LoadFieldValue<int32_t>(keyData), LoadFieldValue<int32_t>(recData));
     case ftWord:
-      return Sign(LoadValue<uint16_t>(keyData), LoadValue<uint16_t>(recData));
+      return Sign(LoadFieldValue<uint16_t>(keyData), LoadFieldValue<uint16_t>(recData));
     case ftBoolean:
-      return Sign(LoadValue<uint16_t>(keyData) != 0, LoadValue<uint16_t>(recData) != 0);
+      return Sign(LoadFieldValue<uint16_t>(keyData) != 0, LoadFieldValue<uint16_t>(recData) != 0);
     case ftFloat:
     case ftCurrency:
     case ftDateTime:
-      return Sign(LoadValue<double>(keyData), LoadValue<double>(recData));
+      return Sign(LoadFieldValue<double>(keyData), LoadFieldValue<double>(recData));
     case ftLargeint:
-      return Sign(LoadValue<int64_t>(keyData), LoadValue<int64_t>(recData));
+      return Sign(LoadFieldValue<int64_t>(keyData), LoadFieldValue<int64_t>(recData));
     default:
       return 0;
   }
