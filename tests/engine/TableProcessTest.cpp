@@ -1,5 +1,4 @@
 // Two processes appending to and deleting from one table at the same time.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "engine/TableCheck.h"
 #include "engine/TableTestSupport.h"
 #include "engine/TinyTableIO.h"
+#include "platform/ProcessTestSupport.h"
 
 namespace engine {
 namespace {
@@ -19,16 +19,24 @@ using table_test::RecordImage;
 
 constexpr int kOperations = 2000;
 
+// The shared file as one process opens it, with its table "t" open.
+struct SharedTable {
+  explicit SharedTable(const std::string& path) : io(table_test::OpenDb(path, &link)), table(*io) {
+    table.SetTableName("t");
+    table.Open();
+  }
+  table_test::FastLockLink link;
+  std::unique_ptr<TTinyDBFileIO> io;
+  TTinyTableIO table;
+};
+
 // One writer: appends records with its own keys and deletes some of them again;
 // writes the keys it left in the table to survivorsPath. Returns the exit code.
 int Writer(const std::string& path, int32_t id, int startFd, const std::string& survivorsPath) {
   char go;
   if (::read(startFd, &go, 1) != 1) return 2;
-  table_test::FastLockLink link;
-  auto io = table_test::OpenDb(path, &link);
-  TTinyTableIO table(*io);
-  table.SetTableName("t");
-  table.Open();
+  SharedTable shared(path);
+  TTinyTableIO& table = shared.table;
   RecordImage rec(table);
   std::mt19937 rng(static_cast<uint32_t>(id) * 7919u);
   std::vector<std::pair<int32_t, int32_t>> mine;  // key, record number
@@ -56,20 +64,6 @@ int Writer(const std::string& path, int32_t id, int startFd, const std::string& 
   return out.good() ? 0 : 4;
 }
 
-pid_t Fork(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 99;
-    try {
-      code = body();
-    } catch (...) {
-      code = 98;
-    }
-    ::_exit(code);
-  }
-  return pid;
-}
-
 TEST(TableProcessTest, TwoWritersLoseNothing) {
   table_test::TempDir dir;
   const std::string path = dir.File("shared.dat");
@@ -84,18 +78,13 @@ TEST(TableProcessTest, TwoWritersLoseNothing) {
   }
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
-  std::vector<pid_t> children;
+  std::vector<std::unique_ptr<testsupport::Child>> children;
   for (int32_t id = 1; id <= 2; ++id)
-    children.push_back(Fork([&, id] {
+    children.push_back(std::make_unique<testsupport::Child>([&, id] {
       return Writer(path, id, start[0], dir.File("survivors" + std::to_string(id)));
     }));
   ASSERT_EQ(::write(start[1], "gg", 2), 2);
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-  }
+  for (auto& child : children) ASSERT_EQ(child->Wait(), 0);  // -1: killed by a signal
   ::close(start[0]);
   ::close(start[1]);
 
@@ -106,11 +95,8 @@ TEST(TableProcessTest, TwoWritersLoseNothing) {
   }
   ASSERT_GT(expected.size(), 2u * kOperations / 2);
 
-  table_test::FastLockLink link;
-  auto io = table_test::OpenDb(path, &link);
-  TTinyTableIO table(*io);
-  table.SetTableName("t");
-  table.Open();
+  SharedTable shared(path);
+  TTinyTableIO& table = shared.table;
   RecordImage rec(table);
   for (int32_t slot = 0; slot < table.IndexListCount(); ++slot) {
     SCOPED_TRACE("list " + std::to_string(slot));
@@ -121,7 +107,7 @@ TEST(TableProcessTest, TwoWritersLoseNothing) {
     }
     EXPECT_EQ(found, expected);
   }
-  for (const auto& issue : CheckDatabaseFile(*io))
+  for (const auto& issue : CheckDatabaseFile(*shared.io))
     ADD_FAILURE() << issue.Offset << ": " << issue.Text;
   std::string report;
   EXPECT_EQ(table_test::RunMoviroDb("check '" + path + "'", &report), 0) << report;
