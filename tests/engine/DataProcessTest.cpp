@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "StorageTestSupport.h"
 #include "engine/Compress_Zlib.h"
 #include "engine/DatabaseError.h"
 #include "engine/EncAlgo.h"
@@ -17,20 +18,13 @@
 namespace engine {
 namespace {
 
+using storage_test::ErrorOf;
+
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 gen(seed);
   std::vector<uint8_t> v(n);
   for (auto& b : v) b = static_cast<uint8_t>(gen());
   return v;
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 TEST(Registries, BuiltInAlgorithmsInStartUpOrder) {

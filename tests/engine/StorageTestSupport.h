@@ -1,4 +1,5 @@
-// Helpers shared by the storage tests: a private temporary folder per test.
+// Helpers shared by the storage tests: a private temporary folder per test,
+// file access through the platform layer and the message of a database error.
 #pragma once
 
 #include <unistd.h>
@@ -49,6 +50,9 @@ inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 
 }  // namespace storage_test
 
+#include <functional>
+
+#include "engine/DatabaseError.h"
 #include "engine/TinyDatabaseLink.h"
 #include "platform/FileSystem.h"
 
@@ -75,6 +79,16 @@ inline void WriteFile(platform::FileSystem& fs, const std::string& path,
   auto f = fs.Open(path, platform::FileAccess::kReadWrite, platform::FileShare::kShared,
                    platform::FileDisposition::kCreateAlways);
   f->WriteAt(0, bytes.data(), bytes.size());
+}
+
+// The message of the EDatabaseError f raises; "(no error)" when it raises none.
+inline std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const engine::EDatabaseError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 }  // namespace storage_test

@@ -2,8 +2,6 @@
 // refusal in its order.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "StorageTestSupport.h"
 #include "engine/DatabaseError.h"
 #include "engine/TinyDBFileIO.h"
@@ -12,16 +10,8 @@
 namespace engine {
 namespace {
 
+using storage_test::ErrorOf;
 using storage_test::ReadFile;
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 class Creation : public ::testing::Test {
  protected:
