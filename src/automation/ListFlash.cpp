@@ -57,25 +57,9 @@ TListFlash::~TListFlash() {
 }
 
 HRESULT TListFlash::QueryInterface(const platform::GUID& iid, void** out) {
-  if (!out) return platform::E_POINTER;
-  if (iid == platform::IUnknown::kIid || iid == platform::IDispatch::kIid ||
-      iid == IID_IListFlash) {
-    *out = static_cast<IListFlash*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return platform::E_NOINTERFACE;
-}
-
-std::uint32_t TListFlash::AddRef() {
-  return refs_.Increment();
-}
-
-std::uint32_t TListFlash::Release() {
-  const auto n = refs_.Decrement();
-  if (n == 0) delete this;
-  return n;
+  return platform::QueryInterfaceAs(
+      static_cast<IListFlash*>(this), iid,
+      {platform::IUnknown::kIid, platform::IDispatch::kIid, IID_IListFlash}, out);
 }
 
 HRESULT TListFlash::GetTypeInfoCount(std::uint32_t* count) {

@@ -22,7 +22,7 @@ struct ListFlashModule {
 // The notice shown after scannew had to start the companion application.
 extern const char* const kBackgroundDownloadNotice;
 
-class TListFlash final : public IListFlash {
+class TListFlash final : public platform::RefCounted<IListFlash> {
  public:
   // Objects alive in this process, for the module's unload check.
   static std::uint32_t LiveObjects();
@@ -30,8 +30,6 @@ class TListFlash final : public IListFlash {
   static IListFlash* Create(ListFlashModule& module);
 
   platform::HRESULT QueryInterface(const platform::GUID& iid, void** out) override;
-  std::uint32_t AddRef() override;
-  std::uint32_t Release() override;
 
   platform::HRESULT GetTypeInfoCount(std::uint32_t* count) override;
   platform::HRESULT GetTypeInfo(std::uint32_t index, platform::LCID lcid,
@@ -50,7 +48,7 @@ class TListFlash final : public IListFlash {
 
  private:
   explicit TListFlash(ListFlashModule& module);
-  ~TListFlash();
+  ~TListFlash() override;
 
   void DoDealdoc(platform::IDispatch* doc_in);
   void ShowWindowForUrls();
@@ -58,7 +56,6 @@ class TListFlash final : public IListFlash {
   platform::HRESULT HandleMethodError();
 
   ListFlashModule& module_;
-  platform::RefCount refs_;
   platform::ComPtr<platform::ITypeInfo> typeInfo_;
 };
 

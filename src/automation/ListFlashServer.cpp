@@ -12,25 +12,14 @@ namespace {
 
 std::atomic<std::int32_t> serverLocks{0};
 
-class ListFlashFactory final : public platform::IClassFactory {
+class ListFlashFactory final : public platform::RefCounted<platform::IClassFactory> {
  public:
   explicit ListFlashFactory(ListFlashModule& module) : module_(module) {}
 
   HRESULT QueryInterface(const platform::GUID& iid, void** out) override {
-    if (!out) return platform::E_POINTER;
-    if (iid == platform::IUnknown::kIid || iid == platform::IClassFactory::kIid) {
-      *out = static_cast<platform::IClassFactory*>(this);
-      AddRef();
-      return platform::S_OK;
-    }
-    *out = nullptr;
-    return platform::E_NOINTERFACE;
-  }
-  std::uint32_t AddRef() override { return refs_.Increment(); }
-  std::uint32_t Release() override {
-    const auto n = refs_.Decrement();
-    if (n == 0) delete this;
-    return n;
+    return platform::QueryInterfaceAs(static_cast<platform::IClassFactory*>(this), iid,
+                                      {platform::IUnknown::kIid, platform::IClassFactory::kIid},
+                                      out);
   }
 
   HRESULT CreateInstance(platform::IUnknown* outer, const platform::GUID& iid,
@@ -49,7 +38,6 @@ class ListFlashFactory final : public platform::IClassFactory {
 
  private:
   ListFlashModule& module_;
-  platform::RefCount refs_;
 };
 
 std::string ClassKey() {

@@ -32,25 +32,13 @@ const Variant* CoerceArgument(const Variant& arg, VARTYPE want, Variant& storage
   return nullptr;
 }
 
-class TypeInfo final : public ITypeInfo {
+class TypeInfo final : public RefCounted<ITypeInfo> {
  public:
   explicit TypeInfo(const InterfaceDesc& desc) : desc_(desc) {}
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IUnknown::kIid || iid == ITypeInfo::kIid) {
-      *out = static_cast<ITypeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  std::uint32_t AddRef() override { return refs_.Increment(); }
-  std::uint32_t Release() override {
-    const auto n = refs_.Decrement();
-    if (n == 0) delete this;
-    return n;
+    return QueryInterfaceAs(static_cast<ITypeInfo*>(this), iid, {IUnknown::kIid, ITypeInfo::kIid},
+                            out);
   }
 
   const InterfaceDesc& Description() override { return desc_; }
@@ -134,7 +122,6 @@ class TypeInfo final : public ITypeInfo {
   }
 
   const InterfaceDesc& desc_;
-  RefCount refs_;
 };
 
 }  // namespace

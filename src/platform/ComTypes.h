@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -217,7 +218,7 @@ ComPtr<T> QueryAs(IUnknown* object) {
 }
 
 // Reference count for an object implementing interfaces; the object deletes itself at zero.
-// Final classes add their own QueryInterface and forward AddRef/Release here.
+// Objects with one IUnknown take RefCounted below; others forward AddRef/Release here.
 class RefCount {
  public:
   std::uint32_t Increment() { return ++count_; }
@@ -226,5 +227,42 @@ class RefCount {
  private:
   std::atomic<std::uint32_t> count_{0};
 };
+
+// AddRef and Release for an object made with new that implements Base: the
+// last Release deletes it.
+template <class Base>
+class RefCounted : public Base {
+ public:
+  std::uint32_t AddRef() override { return refs_.Increment(); }
+  std::uint32_t Release() override {
+    const auto n = refs_.Decrement();
+    if (n == 0) delete this;
+    return n;
+  }
+
+ protected:
+  virtual ~RefCounted() = default;
+
+ private:
+  RefCount refs_;
+};
+
+// QueryInterface of an object that answers each id in `answered` with `self`:
+// S_OK with a reference added, E_NOINTERFACE (and *out null) for any other id,
+// E_POINTER without out.
+template <class Interface>
+HRESULT QueryInterfaceAs(Interface* self, const GUID& iid, std::initializer_list<GUID> answered,
+                         void** out) {
+  if (!out) return E_POINTER;
+  for (const GUID& id : answered) {
+    if (iid == id) {
+      *out = self;
+      self->AddRef();
+      return S_OK;
+    }
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
 
 }  // namespace platform
