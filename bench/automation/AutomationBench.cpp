@@ -5,29 +5,13 @@
 
 #include "automation/ComDocumentSource.h"
 #include "automation/HtmlDocumentObject.h"
+#include "automation/IdleListFlashServices.h"
 #include "automation/ListFlash.h"
 #include "scan/HtmlPage.h"
 
 namespace {
 
 using platform::Variant;
-
-// Everything the methods need, doing nothing, so that only the call path is measured.
-class IdleServices : public automation::ListFlashServices {
- public:
-  class IdleWindow : public automation::FlashListWindow {
-   public:
-    void SetFlashsInWeb(const std::vector<std::string>&) override {}
-    void BuildFlashItems() override {}
-    void ShowModal() override {}
-  };
-  bool StartCompanionIfNeeded() override { return false; }
-  void ScanDocument(platform::IDispatch*, scan::TFlashUrls&) override {}
-  std::unique_ptr<automation::FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<IdleWindow>();
-  }
-  void LogEvent(const std::string&) override {}
-};
 
 platform::SafeArray Movies(int n) {
   platform::SafeArray a;
@@ -37,7 +21,7 @@ platform::SafeArray Movies(int n) {
 }
 
 void BM_DirectScannew(benchmark::State& state) {
-  IdleServices services;
+  automation::IdleListFlashServices services(false);
   automation::ListFlashModule module(services);
   auto object =
       platform::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
@@ -47,7 +31,7 @@ void BM_DirectScannew(benchmark::State& state) {
 BENCHMARK(BM_DirectScannew)->Arg(1)->Arg(50);
 
 void BM_LateBoundScannew(benchmark::State& state) {
-  IdleServices services;
+  automation::IdleListFlashServices services(false);
   automation::ListFlashModule module(services);
   auto object =
       platform::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));

@@ -9,27 +9,12 @@
 #include <vector>
 
 #include "automation/ComObjects.h"
+#include "automation/IdleListFlashServices.h"
 #include "automation/ListFlash.h"
 
 namespace {
 
 using platform::Variant;
-
-class IdleServices : public automation::ListFlashServices {
- public:
-  class IdleWindow : public automation::FlashListWindow {
-   public:
-    void SetFlashsInWeb(const std::vector<std::string>&) override {}
-    void BuildFlashItems() override {}
-    void ShowModal() override {}
-  };
-  bool StartCompanionIfNeeded() override { return true; }
-  void ScanDocument(platform::IDispatch*, scan::TFlashUrls&) override {}
-  std::unique_ptr<automation::FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<IdleWindow>();
-  }
-  void LogEvent(const std::string&) override {}
-};
 
 class Reader {
  public:
@@ -85,7 +70,7 @@ Variant ReadVariant(Reader& r, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader r(data, size);
-  IdleServices services;
+  automation::IdleListFlashServices services(true);
   automation::ListFlashModule module(services);
   auto object =
       platform::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
