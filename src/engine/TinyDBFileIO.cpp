@@ -415,38 +415,54 @@ void TTinyDBFileIO::ReadStoredField(TMemoryStream& dest, int64_t position, int32
   DecodeData(temp, dest, encrypted, compressed);
 }
 
+namespace {
+
+// Starts a coding pass: rewinds source and empties dest (unless they are one
+// stream). With no stage to run it copies source to dest and returns false.
+bool BeginCoding(TMemoryStream& source, TMemoryStream& dest, bool anyStage) {
+  source.SetPosition(0);
+  if (&source != &dest) dest.Clear();
+  if (!anyStage) {
+    if (&source != &dest) source.SaveToStream(dest);
+    return false;
+  }
+  return true;
+}
+
+// Runs the second of the two coding stages into dest. Its input is what the
+// first stage left in dest when it ran (or source itself when source is dest),
+// else source.
+template <typename Stage>
+void RunSecondStage(TMemoryStream& source, TMemoryStream& dest, bool firstRan, Stage stage) {
+  TMemoryStream temp;
+  TMemoryStream* input = &source;
+  if (firstRan || &source == &dest) {
+    temp.LoadFromStream(dest);
+    dest.Clear();
+    input = &temp;
+  }
+  input->SetPosition(0);
+  stage(*input, dest, input->Size());
+}
+
+}  // namespace
+
 void TTinyDBFileIO::EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
                                bool compress) {
   std::lock_guard<std::mutex> guard(codingLock_);
-  source.SetPosition(0);
-  if (&source != &dest) dest.Clear();
-  if (!encrypt && !compress) {
-    if (&source != &dest) source.SaveToStream(dest);
-    return;
-  }
+  if (!BeginCoding(source, dest, encrypt || compress)) return;
   if (compress) compressMgr_.EncodeStream(source, dest, source.Size());
   if (encrypt) {
-    TMemoryStream temp;
-    TMemoryStream* input = &source;
-    if (compress || &source == &dest) {
-      temp.LoadFromStream(dest);
-      dest.Clear();
-      input = &temp;
-    }
-    input->SetPosition(0);
-    encryptMgr_.EncodeStream(*input, dest, input->Size());
+    RunSecondStage(source, dest, compress, [&](TStream& in, TStream& out, int64_t n) {
+      encryptMgr_.EncodeStream(in, out, n);
+    });
   }
 }
 
 void TTinyDBFileIO::DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
                                bool compress) {
   std::lock_guard<std::mutex> guard(codingLock_);
-  source.SetPosition(0);
-  if (&source != &dest) dest.Clear();
-  if (!encrypt && !compress) {
-    if (&source != &dest) source.SaveToStream(dest);
-    return;
-  }
+  if (!BeginCoding(source, dest, encrypt || compress)) return;
   if (encrypt) {
     if (&source == &dest) {
       encryptMgr_.DecodeStream(source, source, source.Size());
@@ -455,15 +471,9 @@ void TTinyDBFileIO::DecodeData(TMemoryStream& source, TMemoryStream& dest, bool 
     }
   }
   if (compress) {
-    TMemoryStream temp;
-    TMemoryStream* input = &source;
-    if (encrypt || &source == &dest) {
-      temp.LoadFromStream(dest);
-      dest.Clear();
-      input = &temp;
-    }
-    input->SetPosition(0);
-    compressMgr_.DecodeStream(*input, dest, input->Size());
+    RunSecondStage(source, dest, encrypt, [&](TStream& in, TStream& out, int64_t n) {
+      compressMgr_.DecodeStream(in, out, n);
+    });
   }
   dest.SetPosition(0);
 }
