@@ -195,7 +195,13 @@ int32_t TEncryptMgr::FindAlgo(std::string_view name) {
 }
 
 void TEncryptMgr::SelectAlgo(std::string_view name) {
-  Select(EncryptAlgoList(), name, kEncryptNotFound);
+  try {
+    Select(EncryptAlgoList(), name, kEncryptNotFound);
+  } catch (...) {
+    cipher_ = dynamic_cast<TEncryptAlgo*>(Algo());
+    throw;
+  }
+  cipher_ = dynamic_cast<TEncryptAlgo*>(Algo());
 }
 
 void TEncryptMgr::ConnectProgress(TDataProcessAlgo& algo) {
@@ -210,9 +216,8 @@ void TEncryptMgr::ConnectProgress(TDataProcessAlgo& algo) {
 
 TEncryptAlgo& TEncryptMgr::Cipher() const {
   // A class registered for encryption that is no cipher cannot code buffers.
-  auto* cipher = dynamic_cast<TEncryptAlgo*>(&CheckAlgo());
-  if (cipher == nullptr) DatabaseError(kNoAlgo);
-  return *cipher;
+  if (cipher_ == nullptr) DatabaseError(kNoAlgo);
+  return *cipher_;
 }
 
 // Every coding call leaves the cipher at its initialisation vector, also when

@@ -154,6 +154,10 @@ class TEncryptMgr : public TDataProcessMgr {
 
  private:
   TEncryptAlgo& Cipher() const;
+
+  // The selected algorithm as a cipher (null when none is selected or it is no
+  // cipher), found once per selection rather than on every coding call.
+  TEncryptAlgo* cipher_ = nullptr;
 };
 
 // Enciphers size bytes of buffer in place with a fresh manager set to
