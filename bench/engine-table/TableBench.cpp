@@ -131,14 +131,25 @@ class EngineTable {
     return true;
   }
 
+  // Walks the physical list the way a dataset reads it: runs of records that
+  // lie one after another in the file come with one lock and one read.
   int64_t Scan() {
+    int64_t sum = 0;
+    const TIndexList& list = table_->PhysicalList();
+    table_->ReadRecordsData(buffers_, list, 0, list.Count(), [&](int32_t) {
+      sum += Visit();
+      return true;
+    });
+    return sum;
+  }
+
+  // The same walk with one ReadRecordData (one lock, one read) per record.
+  int64_t ScanRecordByRecord() {
     int64_t sum = 0;
     const TIndexList& list = table_->PhysicalList();
     for (int32_t p = 0; p < list.Count(); ++p) {
       table_->ReadRecordData(buffers_, list, p);
-      int64_t id;
-      std::memcpy(&id, slots_[0].data(), 8);
-      sum += id + slots_[3][0];
+      sum += Visit();
     }
     return sum;
   }
@@ -146,6 +157,11 @@ class EngineTable {
   TTinyDBFileIO& FileIO() { return *io_; }
 
  private:
+  int64_t Visit() const {
+    int64_t id;
+    std::memcpy(&id, slots_[0].data(), 8);
+    return id + slots_[3][0];
+  }
   void Put(int32_t f, int64_t v) { std::memcpy(slots_[f].data(), &v, 8); }
   void Text(int32_t f, const std::string& s) {
     std::memcpy(slots_[f].data(), s.data(), std::min(s.size(), slots_[f].size() - 1));
@@ -395,6 +411,13 @@ void Scan(benchmark::State& state, Kind kind) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
+void ScanRecordByRecord(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  auto& backend = static_cast<EngineBackend&>(Filled(Kind::kEngine, rows));
+  for (auto _ : state) benchmark::DoNotOptimize(backend.t.ScanRecordByRecord());
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
 // The Blowfish decoding rate on the category record's 18 slots: the bound of a
 // full scan of the encrypted table (rows/s = bytes/s divided by 463).
 void BlowfishRecordDecode(benchmark::State& state) {
@@ -435,6 +458,10 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((std::string("Scan/") + Name(kind)).c_str(), Scan, kind)
           ->Arg(n)
           ->Unit(benchmark::kMillisecond);
+      if (kind == Kind::kEngine)
+        benchmark::RegisterBenchmark("ScanRecordByRecord/engine", ScanRecordByRecord)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -6,6 +6,11 @@
 
 namespace engine {
 
+void TTableFile::DecodeFields(const TSlotCoding* slots, int32_t count) {
+  for (int32_t k = 0; k < count; ++k)
+    DecodeField(slots[k].Source, slots[k].Dest, slots[k].Size, slots[k].Encrypted);
+}
+
 void TDBFileTableFile::Lock() {
   fileIO_.Lock();
 }
@@ -54,6 +59,10 @@ void TDBFileTableFile::EncodeField(const void* source, void* dest, int32_t size,
 
 void TDBFileTableFile::DecodeField(const void* source, void* dest, int32_t size, bool encrypt) {
   fileIO_.DecodeField(source, dest, encrypt, size);
+}
+
+void TDBFileTableFile::DecodeFields(const TSlotCoding* slots, int32_t count) {
+  fileIO_.DecodeFields(slots, count);
 }
 
 void TDBFileTableFile::EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,

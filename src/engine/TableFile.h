@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/MemoryStream.h"
+#include "engine/SlotCoding.h"
 
 namespace engine {
 
@@ -38,6 +39,8 @@ class TTableFile {
   // One non-blob slot: enciphered or deciphered when encrypt, else copied.
   virtual void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
   virtual void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
+  // count slots, each as DecodeField would decode it.
+  virtual void DecodeFields(const TSlotCoding* slots, int32_t count);
   // A whole blob: compression then encryption, and the reverse.
   virtual void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
                           bool compress) = 0;
@@ -66,6 +69,7 @@ class TDBFileTableFile : public TTableFile {
   int32_t TableHeaderOffset(int32_t tableIdx) override;
   void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
   void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
+  void DecodeFields(const TSlotCoding* slots, int32_t count) override;
   void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
 

@@ -16,6 +16,7 @@
 #include "engine/DataProcess.h"
 #include "engine/FileStream.h"
 #include "engine/MemoryStream.h"
+#include "engine/SlotCoding.h"
 #include "engine/TinyDBFormat.h"
 #include "engine/TinyDatabaseLink.h"
 #include "platform/FileSystem.h"
@@ -143,6 +144,8 @@ class TTinyDBFileIO {
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress);
   void EncodeField(const void* source, void* dest, bool encrypt, int32_t size);
   void DecodeField(const void* source, void* dest, bool encrypt, int32_t size);
+  // count slots under one hold of CodingLock, each as DecodeField decodes it.
+  void DecodeFields(const TSlotCoding* slots, int32_t count);
 
   // Creates (or replaces) a database file with an empty head; false when the
   // file cannot be written. An unknown cipher name raises.

@@ -425,29 +425,14 @@ int32_t TTinyTableIO::GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx) {
 
 void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list, int32_t pos) {
   if (pos < 0 || pos >= list.Count()) DatabaseError("记录位置无效");
-  TFileLockGuard lock(file_);
   const TRecordRef ref = list.At(pos);
   std::vector<uint8_t>& fixed = scratchFixed_;
   fixed.resize(static_cast<size_t>(recSize_));
-  file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
-  std::vector<uint8_t>& plain = scratchStored_;
-  const int32_t count = std::min(buffers.Count(), fieldDefs_.Count());
-  for (int32_t f = 0; f < count; ++f) {
-    TFieldBufferItem& item = buffers.Items(f);
-    if (!item.Active) continue;
-    if (item.IsBlob()) {
-      if (TOptimBlobStream* stream = item.BlobStream())
-        stream->SetBlobPos(ref.DataOffset + fieldOffsets_[f], FieldIsEncrypted(f),
-                           FieldIsCompressed(f));
-      continue;
-    }
-    if (!item.Buffer) continue;
-    const int32_t size = SlotSize(f);
-    plain.resize(static_cast<size_t>(size));
-    file_.DecodeField(fixed.data() + fieldOffsets_[f], plain.data(), size, FieldIsEncrypted(f));
-    std::memcpy(item.Buffer, plain.data(),
-                static_cast<size_t>(std::clamp(item.FieldSize, 0, size)));
+  {
+    TFileLockGuard lock(file_);
+    file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
   }
+  DecodeRecord(buffers, ref, fixed.data());
 }
 
 void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {

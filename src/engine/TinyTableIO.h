@@ -105,6 +105,17 @@ class TTinyTableIO : public TBlobFetcher {
   // Reads the record at pos of list into buffers' active items; blob items'
   // streams are only told where their blob lies.
   void ReadRecordData(TFieldBuffers& buffers, const TIndexList& list, int32_t pos);
+  // Called after each record of ReadRecordsData with its position; false stops.
+  using TOnRecord = std::function<bool(int32_t pos)>;
+  // Reads the records at firstPos .. firstPos + count - 1 of list into buffers
+  // one after the other, each as ReadRecordData reads it, and calls onRecord
+  // after each. Records that lie one after another in the file are read in
+  // runs (up to kReadRunRecords, kReadRunBytes), each with one hold of the file
+  // lock and one read. onRecord must not change the table.
+  void ReadRecordsData(TFieldBuffers& buffers, const TIndexList& list, int32_t firstPos,
+                       int32_t count, const TOnRecord& onRecord);
+  static constexpr int32_t kReadRunRecords = 64;
+  static constexpr int32_t kReadRunBytes = 32768;
   // The decoded value of one field of record number recIndex into dest.
   void ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx);
 
@@ -141,6 +152,9 @@ class TTinyTableIO : public TBlobFetcher {
   // Reads and decodes one field's slot of the record whose fixed part is at
   // dataOffset into out (SlotSize bytes).
   void ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<uint8_t>& out);
+  // Decodes the fixed part of the record at ref, read into fixed, into
+  // buffers' active items.
+  void DecodeRecord(TFieldBuffers& buffers, const TRecordRef& ref, const uint8_t* fixed);
   // The decoded slot of an index field of a stored record, from the key cache.
   const uint8_t* StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx);
   void ResetKeyCache();
@@ -191,6 +205,10 @@ class TTinyTableIO : public TBlobFetcher {
   std::vector<uint8_t> scratchStored_;
   std::vector<uint8_t> scratchKey_;
   std::vector<uint8_t> scratchFixed_;
+  std::vector<uint8_t> scratchShort_;  // slots of items shorter than their slot
+  std::vector<TSlotCoding> slotCodings_;
+  std::vector<TRecordRef> runRefs_;
+  std::vector<uint8_t> runBytes_;
   // Decoded values of index fields by record number, filled as searches read
   // them and by this process's own writes; dropped whenever the lists are
   // loaded again, so they never outlive the lists they order.
