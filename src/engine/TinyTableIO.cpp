@@ -432,7 +432,8 @@ void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list
     TFileLockGuard lock(file_);
     file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
   }
-  DecodeRecord(buffers, ref, fixed.data());
+  PlanRead(buffers, readPlan_);
+  DecodeRecord(readPlan_, ref, fixed.data());
 }
 
 void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {

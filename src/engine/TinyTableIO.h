@@ -111,7 +111,8 @@ class TTinyTableIO : public TBlobFetcher {
   // one after the other, each as ReadRecordData reads it, and calls onRecord
   // after each. Records that lie one after another in the file are read in
   // runs (up to kReadRunRecords, kReadRunBytes), each with one hold of the file
-  // lock and one read. onRecord must not change the table.
+  // lock and one read. onRecord must not change the table or buffers' items
+  // (their values it may use and change freely).
   void ReadRecordsData(TFieldBuffers& buffers, const TIndexList& list, int32_t firstPos,
                        int32_t count, const TOnRecord& onRecord);
   static constexpr int32_t kReadRunRecords = 64;
@@ -152,9 +153,32 @@ class TTinyTableIO : public TBlobFetcher {
   // Reads and decodes one field's slot of the record whose fixed part is at
   // dataOffset into out (SlotSize bytes).
   void ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<uint8_t>& out);
-  // Decodes the fixed part of the record at ref, read into fixed, into
-  // buffers' active items.
-  void DecodeRecord(TFieldBuffers& buffers, const TRecordRef& ref, const uint8_t* fixed);
+  // Where a read puts the values of a record's fixed part.
+  struct TReadPlan {
+    std::vector<TSlotCoding> slots;  // Source set per record
+    std::vector<int32_t> offsets;    // of each slot in the fixed part
+    // Items shorter than their slot get its first bytes from a scratch copy.
+    struct TShort {
+      void* Dest;
+      int32_t Offset;
+      int32_t Size;
+    };
+    std::vector<TShort> shorts;
+    std::vector<uint8_t> scratch;
+    struct TBlob {
+      TOptimBlobStream* Stream;
+      int32_t Offset;
+      bool Encrypted;
+      bool Compressed;
+    };
+    std::vector<TBlob> blobs;
+  };
+  // Notes in plan where buffers' active items take their values from a
+  // record's fixed part, once per read rather than per record.
+  void PlanRead(TFieldBuffers& buffers, TReadPlan& plan);
+  // Decodes the fixed part of the record at ref, read into fixed, into the
+  // items plan was made for.
+  void DecodeRecord(TReadPlan& plan, const TRecordRef& ref, const uint8_t* fixed);
   // The decoded slot of an index field of a stored record, from the key cache.
   const uint8_t* StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx);
   void ResetKeyCache();
@@ -205,10 +229,9 @@ class TTinyTableIO : public TBlobFetcher {
   std::vector<uint8_t> scratchStored_;
   std::vector<uint8_t> scratchKey_;
   std::vector<uint8_t> scratchFixed_;
-  std::vector<uint8_t> scratchShort_;  // slots of items shorter than their slot
-  std::vector<TSlotCoding> slotCodings_;
-  std::vector<TRecordRef> runRefs_;
-  std::vector<uint8_t> runBytes_;
+  // ReadRecordData's plan; ReadRecordsData keeps its own, so that onRecord
+  // may read records too.
+  TReadPlan readPlan_;
   // Decoded values of index fields by record number, filled as searches read
   // them and by this process's own writes; dropped whenever the lists are
   // loaded again, so they never outlive the lists they order.

@@ -8,40 +8,42 @@
 
 namespace engine {
 
-void TTinyTableIO::DecodeRecord(TFieldBuffers& buffers, const TRecordRef& ref,
-                                const uint8_t* fixed) {
+void TTinyTableIO::PlanRead(TFieldBuffers& buffers, TReadPlan& plan) {
+  plan.slots.clear();
+  plan.offsets.clear();
+  plan.shorts.clear();
+  plan.blobs.clear();
+  plan.scratch.resize(static_cast<size_t>(recSize_));
   const int32_t count = std::min(buffers.Count(), fieldDefs_.Count());
-  slotCodings_.clear();
-  scratchShort_.resize(static_cast<size_t>(recSize_));
-  bool anyShort = false;
   for (int32_t f = 0; f < count; ++f) {
     TFieldBufferItem& item = buffers.Items(f);
     if (!item.Active) continue;
+    const int32_t offset = fieldOffsets_[f];
     if (item.IsBlob()) {
       if (TOptimBlobStream* stream = item.BlobStream())
-        stream->SetBlobPos(ref.DataOffset + fieldOffsets_[f], FieldIsEncrypted(f),
-                           FieldIsCompressed(f));
+        plan.blobs.push_back({stream, offset, FieldIsEncrypted(f), FieldIsCompressed(f)});
       continue;
     }
     if (!item.Buffer) continue;
     const int32_t size = SlotSize(f);
-    // A buffer shorter than the slot gets the slot's first bytes, by way of a
-    // scratch copy of the decoded slot.
-    const bool isShort = item.FieldSize < size;
-    anyShort = anyShort || isShort;
-    slotCodings_.push_back(TSlotCoding{
-        fixed + fieldOffsets_[f], isShort ? scratchShort_.data() + fieldOffsets_[f] : item.Buffer,
-        size, FieldIsEncrypted(f)});
+    void* dest = item.Buffer;
+    if (item.FieldSize < size) {
+      dest = plan.scratch.data() + offset;
+      plan.shorts.push_back({item.Buffer, offset, std::max(item.FieldSize, 0)});
+    }
+    plan.slots.push_back(TSlotCoding{nullptr, dest, size, FieldIsEncrypted(f)});
+    plan.offsets.push_back(offset);
   }
-  file_.DecodeFields(slotCodings_.data(), static_cast<int32_t>(slotCodings_.size()));
-  if (!anyShort) return;
-  for (int32_t f = 0; f < count; ++f) {
-    TFieldBufferItem& item = buffers.Items(f);
-    if (!item.Active || item.IsBlob() || !item.Buffer || item.FieldSize >= SlotSize(f)) continue;
-    if (item.FieldSize > 0)
-      std::memcpy(item.Buffer, scratchShort_.data() + fieldOffsets_[f],
-                  static_cast<size_t>(item.FieldSize));
-  }
+}
+
+void TTinyTableIO::DecodeRecord(TReadPlan& plan, const TRecordRef& ref, const uint8_t* fixed) {
+  for (const TReadPlan::TBlob& blob : plan.blobs)
+    blob.Stream->SetBlobPos(ref.DataOffset + blob.Offset, blob.Encrypted, blob.Compressed);
+  for (size_t k = 0; k < plan.slots.size(); ++k) plan.slots[k].Source = fixed + plan.offsets[k];
+  file_.DecodeFields(plan.slots.data(), static_cast<int32_t>(plan.slots.size()));
+  for (const TReadPlan::TShort& item : plan.shorts)
+    if (item.Size > 0)
+      std::memcpy(item.Dest, plan.scratch.data() + item.Offset, static_cast<size_t>(item.Size));
 }
 
 void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& list, int32_t firstPos,
@@ -51,8 +53,11 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
     DatabaseError("记录位置无效");
   const int32_t end = firstPos + count;
   const int32_t runMax = std::clamp(kReadRunBytes / std::max(recSize_, 1), 1, kReadRunRecords);
+  TReadPlan plan;
+  PlanRead(buffers, plan);
+  std::vector<TRecordRef> refs;
+  std::vector<uint8_t> runBytes;
   for (int32_t pos = firstPos; pos < end;) {
-    std::vector<TRecordRef>& refs = runRefs_;
     refs.clear();
     refs.push_back(list.At(pos));
     while (static_cast<int32_t>(refs.size()) < runMax &&
@@ -62,12 +67,12 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
       refs.push_back(next);
     }
     const int32_t n = static_cast<int32_t>(refs.size());
-    runBytes_.resize(static_cast<size_t>(n) * static_cast<size_t>(recSize_));
+    runBytes.resize(static_cast<size_t>(n) * static_cast<size_t>(recSize_));
     bool whole = true;
     {
       TFileLockGuard lock(file_);
       try {
-        file_.ReadAt(refs.front().DataOffset, runBytes_.data(), n * recSize_);
+        file_.ReadAt(refs.front().DataOffset, runBytes.data(), n * recSize_);
       } catch (const EStreamError&) {
         if (n == 1) throw;
         whole = false;
@@ -78,8 +83,8 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
       // read record by record: what can be read is delivered, and the error
       // comes with the record that ReadRecordData fails on.
       if (whole)
-        DecodeRecord(buffers, refs[static_cast<size_t>(k)],
-                     runBytes_.data() + static_cast<size_t>(k) * static_cast<size_t>(recSize_));
+        DecodeRecord(plan, refs[static_cast<size_t>(k)],
+                     runBytes.data() + static_cast<size_t>(k) * static_cast<size_t>(recSize_));
       else
         ReadRecordData(buffers, list, pos + k);
       if (onRecord && !onRecord(pos + k)) return;

@@ -138,6 +138,25 @@ TEST_P(TableReadRunTest, StopsWhenAskedAndRefusesPositionsOutsideTheList) {
   }
 }
 
+TEST_P(TableReadRunTest, OnRecordMayReadOtherRecords) {
+  OpenTable t(path_);
+  for (int32_t key = 0; key < 150; ++key) Append(t.table, key, true);
+  const TIndexList& list = t.table.PhysicalList();
+  RecordImage rec(t.table);
+  RecordImage other(t.table);
+  other.Buffers().Items(1).Active = false;
+  std::vector<int32_t> keys;
+  t.table.ReadRecordsData(rec.Buffers(), list, 0, list.Count(), [&](int32_t pos) {
+    t.table.ReadRecordData(other.Buffers(), list, list.Count() - 1 - pos);
+    keys.push_back(rec.Get<int32_t>(0));
+    EXPECT_EQ(rec.Text(1), "name " + std::to_string(pos));
+    EXPECT_EQ(other.Get<int32_t>(0), list.Count() - 1 - pos);
+    return true;
+  });
+  ASSERT_EQ(keys.size(), 150u);
+  for (int32_t k = 0; k < 150; ++k) EXPECT_EQ(keys[static_cast<size_t>(k)], k);
+}
+
 TEST_P(TableReadRunTest, AgreeAfterAnotherProcessChangedTheTable) {
   OpenTable t(path_);
   Fill(t.table);
