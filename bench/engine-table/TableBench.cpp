@@ -418,8 +418,10 @@ void ScanRecordByRecord(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// The Blowfish decoding rate on the category record's 18 slots: the bound of a
-// full scan of the encrypted table (rows/s = bytes/s divided by 463).
+// The Blowfish decoding rate on the category record's 18 slots, one DecodeField
+// call per slot: the anchor of a full scan of the encrypted table (rows/s =
+// bytes/s divided by 463). A scan decodes a record's slots in one call, so it
+// can come out slightly above it.
 void BlowfishRecordDecode(benchmark::State& state) {
   EngineTable table(TempFolder() + "/blowfish", true);
   const int32_t slotSizes[] = {8, 8, 8, 65, 65, 65, 51, 51, 51, 51, 8, 8, 8, 8, 2, 2, 2, 2};
