@@ -64,6 +64,9 @@ Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>
 // environment variable MOVIRO_DB_PASSWORD, or a prompt on the terminal with
 // echo off when required. Empty when none is given and not required; EUsage
 // when required and none can be had. Never printed.
+// The text as a JSON string literal, quotes included; control characters are escaped.
+std::string JsonQuote(const std::string& text);
+
 std::string ObtainPassword(const Args& args, bool required);
 bool PasswordGiven(const Args& args);
 

@@ -91,6 +91,38 @@ std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, boo
   return io;
 }
 
+std::string JsonQuote(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
 namespace {
 
 const struct {
@@ -150,23 +182,6 @@ std::string FieldTypeName(int32_t fieldType) {
 }
 
 namespace {
-
-std::string JsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 std::string IndexOptionText(uint8_t o) {
   std::string s;
@@ -294,40 +309,40 @@ int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
                                           : "#" + std::to_string(idx);
   };
   if (args.Has("--json")) {
-    out << "{\"file\":" << JsonText(args.positional[0]) << ",\"options\":{"
+    out << "{\"file\":" << JsonQuote(args.positional[0]) << ",\"options\":{"
         << "\"compress_blobs\":" << (o.CompressBlobs ? "true" : "false")
         << ",\"compression_level\":" << int(o.CompressLevel)
-        << ",\"compressor\":" << JsonText(o.CompressAlgoName)
+        << ",\"compressor\":" << JsonQuote(o.CompressAlgoName)
         << ",\"encrypted\":" << (o.Encrypt ? "true" : "false")
-        << ",\"cipher\":" << JsonText(o.EncryptAlgoName) << ",\"cipher_mode\":" << int(o.CryptMode)
+        << ",\"cipher\":" << JsonQuote(o.EncryptAlgoName) << ",\"cipher_mode\":" << int(o.CryptMode)
         << ",\"verify_after_write\":" << (o.VerifyAfterWrite ? "true" : "false")
-        << ",\"password\":" << JsonText(passwordState) << "},\"tables\":[";
+        << ",\"password\":" << JsonQuote(passwordState) << "},\"tables\":[";
     for (size_t t = 0; t < tables.size(); ++t) {
       const auto& h = tables[t].header;
-      out << (t ? "," : "") << "{\"name\":" << JsonText(h.TableName)
+      out << (t ? "," : "") << "{\"name\":" << JsonQuote(h.TableName)
           << ",\"record_total\":" << h.RecordTotal << ",\"live_records\":" << tables[t].live
           << ",\"auto_increment\":" << h.AutoIncCounter << ",\"fields\":[";
       for (int32_t f = 0; f < h.FieldCount; ++f) {
         const auto& e = h.FieldTab[static_cast<size_t>(f)];
-        out << (f ? "," : "") << "{\"name\":" << JsonText(e.FieldName)
-            << ",\"type\":" << JsonText(FieldTypeName(e.FieldType))
+        out << (f ? "," : "") << "{\"name\":" << JsonQuote(e.FieldName)
+            << ",\"type\":" << JsonQuote(FieldTypeName(e.FieldType))
             << ",\"code\":" << int(e.FieldType) << ",\"size\":" << e.FieldSize
             << ",\"mode\":" << int(e.DataProcessMode) << "}";
       }
       out << "],\"indexes\":[";
       for (int32_t i = 0; i < h.IndexCount; ++i) {
         const auto& x = h.IndexHeader[static_cast<size_t>(i)];
-        out << (i ? "," : "") << "{\"name\":" << JsonText(x.IndexName) << ",\"options\":[";
+        out << (i ? "," : "") << "{\"name\":" << JsonQuote(x.IndexName) << ",\"options\":[";
         std::stringstream opts(IndexOptionText(x.IndexOptions));
         bool first = true;
         for (std::string opt; std::getline(opts, opt, ',');) {
-          out << (first ? "" : ",") << JsonText(opt);
+          out << (first ? "" : ",") << JsonQuote(opt);
           first = false;
         }
         out << "],\"fields\":[";
         const auto idxes = x.FieldIdxes();
         for (size_t k = 0; k < idxes.size(); ++k)
-          out << (k ? "," : "") << JsonText(fieldName(h, idxes[k]));
+          out << (k ? "," : "") << JsonQuote(fieldName(h, idxes[k]));
         out << "]}";
       }
       out << "]}";
