@@ -62,11 +62,7 @@ void ReadEverything(engine::TTinyDBFileIO& io) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::MemFileSystem fs;
-  {
-    auto file = fs.Open("/fuzz.dat", platform::FileAccess::kReadWrite, platform::FileShare::kShared,
-                        platform::FileDisposition::kCreateAlways);
-    if (size > 0) file->WriteAt(0, data, size);
-  }
+  platform::WriteWholeFile(fs, "/fuzz.dat", data, size);
   engine::TTinyDBFileIO io(nullptr, fs);
   try {
     io.Open("/fuzz.dat", engine::mtDisk, false, true);

@@ -60,11 +60,7 @@ void Exercise(TTinyDBFileIO& io, const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::MemFileSystem fs;
-  {
-    auto file = fs.Open("/fuzz.dat", platform::FileAccess::kReadWrite, platform::FileShare::kShared,
-                        platform::FileDisposition::kCreateAlways);
-    if (size > 0) file->WriteAt(0, data, size);
-  }
+  platform::WriteWholeFile(fs, "/fuzz.dat", data, size);
   TTinyDBFileIO io(nullptr, fs);
   Guarded([&] {
     io.Open("/fuzz.dat", mtDisk, false, false);

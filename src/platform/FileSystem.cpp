@@ -240,4 +240,10 @@ std::unique_ptr<File> FaultFileSystem::Open(const std::string& path, FileAccess 
   return std::make_unique<FaultFile>(Target().Open(path, access, share, disposition), *this);
 }
 
+void WriteWholeFile(FileSystem& fs, const std::string& path, const void* bytes, size_t size) {
+  auto file =
+      fs.Open(path, FileAccess::kReadWrite, FileShare::kShared, FileDisposition::kCreateAlways);
+  if (size > 0) file->WriteAt(0, bytes, size);
+}
+
 }  // namespace platform

@@ -79,6 +79,10 @@ class FileSystem {
 // The process-wide operating-system backend.
 FileSystem& PosixFileSystem();
 
+// Creates the file at `path` (emptying one that exists) and writes `size`
+// bytes to it; for tests and tools that lay a file down in one step.
+void WriteWholeFile(FileSystem& fs, const std::string& path, const void* bytes, size_t size);
+
 class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}

@@ -76,9 +76,7 @@ inline std::vector<uint8_t> ReadFile(platform::FileSystem& fs, const std::string
 
 inline void WriteFile(platform::FileSystem& fs, const std::string& path,
                       const std::vector<uint8_t>& bytes) {
-  auto f = fs.Open(path, platform::FileAccess::kReadWrite, platform::FileShare::kShared,
-                   platform::FileDisposition::kCreateAlways);
-  f->WriteAt(0, bytes.data(), bytes.size());
+  platform::WriteWholeFile(fs, path, bytes.data(), bytes.size());
 }
 
 // The message of the EDatabaseError f raises; "(no error)" when it raises none.

@@ -9,9 +9,7 @@ namespace scan {
 namespace {
 
 void Put(platform::FileSystem& fs, const std::string& path, const std::string& bytes) {
-  auto file = fs.Open(path, platform::FileAccess::kReadWrite, platform::FileShare::kShared,
-                      platform::FileDisposition::kCreateAlways);
-  file->WriteAt(0, bytes.data(), bytes.size());
+  platform::WriteWholeFile(fs, path, bytes.data(), bytes.size());
 }
 
 TEST(PageFileTest, LoadsAPageWithItsAddress) {
