@@ -1,0 +1,117 @@
+// The settable locale double.
+#include "platform/doubles/FixedLocale.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+class ByteCollation final : public Collation {
+ public:
+  int Compare(std::string_view a, std::string_view b, bool ignoreCase) const override {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char x = static_cast<unsigned char>(a[i]);
+      unsigned char y = static_cast<unsigned char>(b[i]);
+      if (ignoreCase) {
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+      }
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
+};
+
+// Reads an unsigned number of exactly `digits` digits (at least 1 up to `digits` when
+// `exact` is false) at text[pos].
+bool ReadNumber(std::string_view text, size_t& pos, size_t digits, bool exact, int& value) {
+  size_t n = 0;
+  value = 0;
+  while (pos < text.size() && n < digits && text[pos] >= '0' && text[pos] <= '9') {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++n;
+  }
+  return exact ? n == digits : n > 0;
+}
+
+bool ReadDate(std::string_view text, size_t& pos, int32_t& day) {
+  int y, m, d;
+  if (!ReadNumber(text, pos, 4, true, y) || pos >= text.size() || text[pos++] != '-') return false;
+  if (!ReadNumber(text, pos, 2, false, m) || pos >= text.size() || text[pos++] != '-')
+    return false;
+  return ReadNumber(text, pos, 2, false, d) && TryEncodeDate(y, m, d, day);
+}
+
+bool ReadTime(std::string_view text, size_t& pos, int32_t& ms) {
+  int h, n, s = 0;
+  if (!ReadNumber(text, pos, 2, false, h) || pos >= text.size() || text[pos++] != ':')
+    return false;
+  if (!ReadNumber(text, pos, 2, false, n)) return false;
+  if (pos < text.size() && text[pos] == ':') {
+    ++pos;
+    if (!ReadNumber(text, pos, 2, false, s)) return false;
+  }
+  return TryEncodeTime(h, n, s, 0, ms);
+}
+
+}  // namespace
+
+FixedLocale::FixedLocale() : collation_(ByteOrderCollation()) {
+  TryEncodeDate(2026, 6, 15, now_.Date);
+  TryEncodeTime(10, 30, 0, 0, now_.Time);
+}
+
+FixedLocale& FixedLocale::SetCollation(std::unique_ptr<Collation> collation) {
+  collation_ = std::move(collation);
+  return *this;
+}
+
+std::unique_ptr<Collation> FixedLocale::ByteOrderCollation() {
+  return std::make_unique<ByteCollation>();
+}
+
+int FixedLocale::TrailBytes(uint8_t lead) const {
+  switch (charSet_) {
+    case CharSet::kSingleByte:
+      return 0;
+    case CharSet::kDoubleByte:
+      return lead >= 0x81 && lead <= 0xFE ? 1 : 0;
+    case CharSet::kUtf8:
+      if (lead >= 0xC2 && lead <= 0xDF) return 1;
+      if (lead >= 0xE0 && lead <= 0xEF) return 2;
+      if (lead >= 0xF0 && lead <= 0xF4) return 3;
+      return 0;
+  }
+  return 0;
+}
+
+std::optional<TimeStamp> FixedLocale::StrToDate(std::string_view text) const {
+  size_t pos = 0;
+  TimeStamp t;
+  if (ReadDate(text, pos, t.Date) && pos == text.size()) return t;
+  return std::nullopt;
+}
+
+std::optional<TimeStamp> FixedLocale::StrToTime(std::string_view text) const {
+  size_t pos = 0;
+  TimeStamp t;
+  t.Date = kDateDelta;
+  if (ReadTime(text, pos, t.Time) && pos == text.size()) return t;
+  return std::nullopt;
+}
+
+std::optional<TimeStamp> FixedLocale::StrToDateTime(std::string_view text) const {
+  size_t pos = 0;
+  TimeStamp t;
+  if (ReadDate(text, pos, t.Date)) {
+    if (pos == text.size()) return t;
+    if (text[pos++] == ' ' && ReadTime(text, pos, t.Time) && pos == text.size()) return t;
+    return std::nullopt;
+  }
+  return StrToTime(text);
+}
+
+}  // namespace platform
