@@ -56,6 +56,8 @@ class FilterRecord : public engine::TFilterDataset {
     std::memcpy(p, text.data(), std::min(text.size(), static_cast<size_t>(f.dataSize - 1)));
   }
   void Clear() { std::fill(buffer_.begin(), buffer_.end(), 0); }
+  // The whole record buffer, for setting raw bytes.
+  std::vector<uint8_t>& Buffer() { return buffer_; }
   // Evaluation sees no record buffer while this is off.
   void SetHasBuffer(bool on) { hasBuffer_ = on; }
 
