@@ -11,12 +11,12 @@
 #include "engine/ExprParser.h"
 #include "engine/FieldBuffers.h"
 #include "engine/FilterDates.h"
-#include "platform/DateTime.h"
+#include "framework/DateTime.h"
 
 namespace engine {
 
-using platform::kMSecsPerDay;
-using platform::TimeStamp;
+using framework::kMSecsPerDay;
+using framework::TTimeStamp;
 
 bool IsExprString(int32_t type) {
   return IsStringType(type) || IsBlobType(type);
@@ -81,6 +81,8 @@ int Sign(T a, T b) {
   if (a == b) return 0;
   return a < b ? -1 : 1;
 }
+
+constexpr int64_t kLastDayNumber = 3652059;  // 9999-12-31
 
 char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
@@ -332,21 +334,21 @@ bool TExprNode::IsDateTimeConstant() const {
   if (Kind != enConst || DataType != ftString) return false;
   const platform::Locale& locale = Owner->Parser->Locale;
   const std::string_view text = AsText();
-  TimeStamp t;
-  return ScanFixedDateTime(text, locale, t) || ScanFixedTime(text, locale, t) ||
-         locale.StrToDateTime(text).has_value();
+  TTimeStamp t;
+  if (ScanFixedDateTime(text, locale, t) || ScanFixedTime(text, locale, t)) return true;
+  const auto local = locale.StrToDateTime(text);
+  return local && TimeStampOf(*local, t);
 }
 
 void TExprNode::ConvertToDateType(TFieldType type) {
   const platform::Locale& locale = Owner->Parser->Locale;
   const std::string text(AsText());
-  TimeStamp t;
+  TTimeStamp t;
   switch (type) {
     case ftDate:
       if (!ScanFixedDate(text, locale, t)) {
         const auto d = locale.StrToDate(text);
-        if (!d) throw EConvertError("'" + text + "' is not a valid date");
-        t = *d;
+        if (!d || !TimeStampOf(*d, t)) throw EConvertError("'" + text + "' is not a valid date");
       }
       DataType = ftDate;
       SetInt32(t.Date);
@@ -354,8 +356,7 @@ void TExprNode::ConvertToDateType(TFieldType type) {
     case ftTime:
       if (!ScanFixedTime(text, locale, t)) {
         const auto d = locale.StrToTime(text);
-        if (!d) throw EConvertError("'" + text + "' is not a valid time");
-        t = *d;
+        if (!d || !TimeStampOf(*d, t)) throw EConvertError("'" + text + "' is not a valid time");
       }
       DataType = ftTime;
       SetInt32(t.Time);
@@ -363,8 +364,8 @@ void TExprNode::ConvertToDateType(TFieldType type) {
     default:
       if (!ScanFixedDateTime(text, locale, t)) {
         const auto d = locale.StrToDateTime(text);
-        if (!d) throw EConvertError("'" + text + "' is not a valid date and time");
-        t = *d;
+        if (!d || !TimeStampOf(*d, t))
+          throw EConvertError("'" + text + "' is not a valid date and time");
       }
       DataType = ftDateTime;
       SetDouble(static_cast<double>(t.Date) * kMSecsPerDay + t.Time);
@@ -462,8 +463,15 @@ void TExprNode::EvaluateFunction() {
         SetInt32(0);
         return;
       }
-      const platform::CivilDate c = platform::CivilFromDayNumber(day);
-      SetInt32(FuncIndex == fnYear ? Wrap32(c.Year) : FuncIndex == fnMonth ? c.Month : c.Day);
+      // Days outside the calendar's years 1 to 9999 have no parts.
+      if (day < 1 || day > kLastDayNumber) {
+        SetInt32(0);
+        return;
+      }
+      int32_t year = 0, month = 0, dayOfMonth = 0;
+      framework::DecodeDate(static_cast<double>(day - framework::kDateDelta), year, month,
+                            dayOfMonth);
+      SetInt32(FuncIndex == fnYear ? year : FuncIndex == fnMonth ? month : dayOfMonth);
       return;
     }
     case fnHour:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/TinyDBFormat.h"
+#include "framework/DataSet.h"
 
 namespace engine {
 
@@ -56,9 +57,10 @@ enum TExprFunction : int32_t {
   fnGetDate = 13,
 };
 
-// Filter options: a set of these bits.
-enum TFilterOption : uint8_t { foCaseInsensitive = 1, foNoPartialCompare = 2 };
-using TFilterOptions = uint8_t;
+// Filter options: a set of foCaseInsensitive and foNoPartialCompare.
+using framework::foCaseInsensitive;
+using framework::foNoPartialCompare;
+using framework::TFilterOptions;
 
 // Type classes of filter values.
 bool IsExprString(int32_t type);    // text, blob and memo types

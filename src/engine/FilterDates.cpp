@@ -7,8 +7,26 @@
 namespace engine {
 namespace {
 
+using framework::TTimeStamp;
 using platform::Locale;
-using platform::TimeStamp;
+
+bool EncodeDay(int64_t year, int64_t month, int64_t day, int32_t& dayNumber) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  framework::TDateTime value = 0;
+  if (!framework::TryEncodeDate(static_cast<int32_t>(year), static_cast<int32_t>(month),
+                                static_cast<int32_t>(day), value))
+    return false;
+  dayNumber = static_cast<int32_t>(value) + framework::kDateDelta;
+  return true;
+}
+
+bool EncodeMs(int64_t hour, int64_t minute, int64_t second, int64_t msec, int32_t& ms) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      msec < 0 || msec > 999)
+    return false;
+  ms = static_cast<int32_t>(((hour * 60 + minute) * 60 + second) * 1000 + msec);
+  return true;
+}
 
 class Scanner {
  public:
@@ -69,12 +87,12 @@ class Scanner {
       return false;
     int64_t year = y;
     if (digits <= 2) {
-      const int64_t current = platform::CivilFromDayNumber(locale_.Now().Date).Year;
+      const int64_t current = locale_.Now().Year;
       const int64_t start = current - locale_.TwoDigitYearCenturyWindow();
       year += (start / 100) * 100;
       if (year < start) year += 100;
     }
-    return platform::TryEncodeDate(year, m, d, day);
+    return EncodeDay(year, m, d, day);
   }
 
   bool Time(int32_t& ms) {
@@ -95,7 +113,7 @@ class Scanner {
       if (hour == 12) hour = 0;
       hour += base;
     }
-    return platform::TryEncodeTime(hour, minute, second, msec, ms);
+    return EncodeMs(hour, minute, second, msec, ms);
   }
 
  private:
@@ -110,25 +128,34 @@ class Scanner {
 
 }  // namespace
 
-bool ScanFixedDate(std::string_view text, const Locale& locale, TimeStamp& out) {
+bool TimeStampOf(const platform::LocalTime& t, TTimeStamp& out) {
+  TTimeStamp s;
+  if (!EncodeDay(t.Year, t.Month, t.Day, s.Date) ||
+      !EncodeMs(t.Hour, t.Minute, t.Second, t.MilliSecond, s.Time))
+    return false;
+  out = s;
+  return true;
+}
+
+bool ScanFixedDate(std::string_view text, const Locale& locale, TTimeStamp& out) {
   Scanner s(text, locale);
-  TimeStamp t;
+  TTimeStamp t;
   if (!s.Date(t.Date) || !s.AtEnd()) return false;
   out = t;
   return true;
 }
 
-bool ScanFixedTime(std::string_view text, const Locale& locale, TimeStamp& out) {
+bool ScanFixedTime(std::string_view text, const Locale& locale, TTimeStamp& out) {
   Scanner s(text, locale);
-  TimeStamp t;
+  TTimeStamp t;
   if (!s.Time(t.Time) || !s.AtEnd()) return false;
   out = t;
   return true;
 }
 
-bool ScanFixedDateTime(std::string_view text, const Locale& locale, TimeStamp& out) {
+bool ScanFixedDateTime(std::string_view text, const Locale& locale, TTimeStamp& out) {
   Scanner s(text, locale);
-  TimeStamp t;
+  TTimeStamp t;
   if (!s.Date(t.Date)) return false;
   if (!s.AtEnd() && (!s.Time(t.Time) || !s.AtEnd())) return false;
   out = t;

@@ -8,6 +8,7 @@
 #include "engine/ConvertError.h"
 #include "engine/DatabaseError.h"
 #include "engine/FieldBuffers.h"
+#include "engine/FilterDates.h"
 
 namespace engine {
 namespace {
@@ -562,10 +563,11 @@ void TFilterParser::CheckFunction(TExprNode* node) {
       break;
     case fnGetDate: {
       if (!args.empty()) TypeMismatch();
-      const platform::TimeStamp now = Locale.Now();
+      framework::TTimeStamp now;
+      if (!TimeStampOf(Locale.Now(), now)) now = {};
       node->Kind = enConst;
       node->DataType = ftDateTime;
-      node->SetDouble(static_cast<double>(now.Date) * platform::kMSecsPerDay + now.Time);
+      node->SetDouble(static_cast<double>(now.Date) * framework::kMSecsPerDay + now.Time);
       return;
     }
     default:

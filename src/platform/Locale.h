@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/Collation.h"
-#include "platform/DateTime.h"
+#include "platform/LocalTime.h"
 
 namespace platform {
 
@@ -30,11 +30,11 @@ class Locale {
   virtual int TwoDigitYearCenturyWindow() const = 0;
 
   // The locale's conversions of a whole text; nullopt when the locale rejects it.
-  // A date has Time 0; a time alone has Date kDateDelta.
-  virtual std::optional<TimeStamp> StrToDate(std::string_view text) const = 0;
-  virtual std::optional<TimeStamp> StrToTime(std::string_view text) const = 0;
+  // A date has the time 0:00; a time alone the date 1899-12-30.
+  virtual std::optional<LocalTime> StrToDate(std::string_view text) const = 0;
+  virtual std::optional<LocalTime> StrToTime(std::string_view text) const = 0;
   // A date, a date followed by a time, or a time alone.
-  virtual std::optional<TimeStamp> StrToDateTime(std::string_view text) const = 0;
+  virtual std::optional<LocalTime> StrToDateTime(std::string_view text) const = 0;
 
   // True when the character set has characters of more than one byte.
   virtual bool MultiByte() const = 0;
@@ -47,7 +47,7 @@ class Locale {
   // The locale-aware comparison of texts.
   virtual const Collation& TextCollation() const = 0;
   // The current local date and time.
-  virtual TimeStamp Now() const = 0;
+  virtual LocalTime Now() const = 0;
 };
 
 // The user's locale (LC_ALL, then the category's variable, then LANG).

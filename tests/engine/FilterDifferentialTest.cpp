@@ -275,7 +275,7 @@ TEST(FilterDifferentialTest, AgreesWithSqlite) {
                   i3 = rec.AddField("i3", ftLargeint), f1 = rec.AddField("f1", ftFloat),
                   s1 = rec.AddField("s1", ftString, 12), s2 = rec.AddField("s2", ftString, 12);
     TFilterParser parser(rec, locale);
-    const TFilterOptions options = ci ? foCaseInsensitive : 0;
+    const TFilterOptions options = ci ? TFilterOptions{foCaseInsensitive} : 0;
 
     for (int e = 0; e < 150; ++e) {
       const Expr expr = gen.Boolean(e % 4);

@@ -44,12 +44,11 @@ class FilterParserTest : public testing::Test {
     rec.Set<double>(price, 2.5);
     rec.Set<double>(cur, 10.25);
     rec.Set<uint16_t>(flag, 1);
-    int32_t day = 0, ms = 0;
-    platform::TryEncodeDate(1999, 12, 31, day);
-    platform::TryEncodeTime(13, 30, 0, 0, ms);
-    rec.Set<int32_t>(d, day);
-    rec.Set<int32_t>(t, ms);
-    rec.Set<double>(dt, static_cast<double>(day) * platform::kMSecsPerDay + ms);
+    framework::TTimeStamp when;
+    TimeStampOf(platform::LocalTime{1999, 12, 31, 13, 30, 0, 0}, when);
+    rec.Set<int32_t>(d, when.Date);
+    rec.Set<int32_t>(t, when.Time);
+    rec.Set<double>(dt, framework::TimeStampToMSecs(when));
     rec.SetText(memo, "memo text");
     rec.SetText(trueField, "yes");
     rec.Set<int32_t>(autoInc, 7);
@@ -368,7 +367,7 @@ TEST_F(FilterParserTest, CommaAsDecimalSeparator) {
 
 TEST_F(FilterParserTest, GetDateIsTakenOnceAtParsing) {
   parser.Parse("YEAR(GETDATE()) = 2026");
-  locale.SetNow({platform::kDateDelta, 0});
+  locale.SetNow(platform::LocalTime{1899, 12, 30, 0, 0, 0, 0});
   EXPECT_TRUE(parser.Evaluate(0));
   parser.Parse("YEAR(GETDATE()) = 1899");
   EXPECT_TRUE(parser.Evaluate(0));
@@ -416,13 +415,12 @@ TEST_F(FilterParserTest, MultiByteNamesAndSymbols) {
 TEST(FilterDatesTest, FixedFormsAndTheCenturyWindow) {
   FixedLocale locale;
   auto dateOf = [&](const char* text, int64_t nowYear) {
-    int32_t now = 0;
-    platform::TryEncodeDate(nowYear, 6, 1, now);
-    locale.SetNow({now, 0});
-    platform::TimeStamp ts;
+    locale.SetNow(platform::LocalTime{static_cast<int32_t>(nowYear), 6, 1, 0, 0, 0, 0});
+    framework::TTimeStamp ts;
     if (!ScanFixedDate(text, locale, ts)) return std::string("-");
-    const platform::CivilDate c = platform::CivilFromDayNumber(ts.Date);
-    return std::to_string(c.Year) + "-" + std::to_string(c.Month) + "-" + std::to_string(c.Day);
+    int32_t y = 0, m = 0, dd = 0;
+    framework::DecodeDate(ts.Date - framework::kDateDelta, y, m, dd);
+    return std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(dd);
   };
   EXPECT_EQ(dateOf("1/2/26", 1977), "2026-1-2");
   EXPECT_EQ(dateOf("1/2/26", 2026), "2026-1-2");
@@ -439,7 +437,7 @@ TEST(FilterDatesTest, FixedFormsAndTheCenturyWindow) {
   EXPECT_EQ(dateOf("1/2/2000 x", 2026), "-");
 
   auto timeOf = [&](const char* text) {
-    platform::TimeStamp ts;
+    framework::TTimeStamp ts;
     return ScanFixedTime(text, locale, ts) ? ts.Time : -1;
   };
   EXPECT_EQ(timeOf("12:00 AM"), 0);
@@ -454,7 +452,7 @@ TEST(FilterDatesTest, FixedFormsAndTheCenturyWindow) {
   EXPECT_EQ(timeOf("\xE4\xB8\x8B\xE5\x8D\x88 1:00"), 13 * 3600000);
   EXPECT_EQ(timeOf("1:00 pm"), 13 * 3600000);
 
-  platform::TimeStamp ts;
+  framework::TTimeStamp ts;
   EXPECT_TRUE(ScanFixedDateTime("1/2/2000", locale, ts));
   EXPECT_EQ(ts.Time, 0);
   EXPECT_TRUE(ScanFixedDateTime("1/2/2000 10:00 PM", locale, ts));

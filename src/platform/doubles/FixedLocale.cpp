@@ -2,7 +2,6 @@
 #include "platform/doubles/FixedLocale.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -26,7 +25,7 @@ class ByteCollation final : public Collation {
 
 // Reads an unsigned number of exactly `digits` digits (at least 1 up to `digits` when
 // `exact` is false) at text[pos].
-bool ReadNumber(std::string_view text, size_t& pos, size_t digits, bool exact, int& value) {
+bool ReadNumber(std::string_view text, size_t& pos, size_t digits, bool exact, int32_t& value) {
   size_t n = 0;
   value = 0;
   while (pos < text.size() && n < digits && text[pos] >= '0' && text[pos] <= '9') {
@@ -37,31 +36,41 @@ bool ReadNumber(std::string_view text, size_t& pos, size_t digits, bool exact, i
   return exact ? n == digits : n > 0;
 }
 
-bool ReadDate(std::string_view text, size_t& pos, int32_t& day) {
-  int y, m, d;
-  if (!ReadNumber(text, pos, 4, true, y) || pos >= text.size() || text[pos++] != '-') return false;
-  if (!ReadNumber(text, pos, 2, false, m) || pos >= text.size() || text[pos++] != '-')
+bool ReadDate(std::string_view text, size_t& pos, LocalTime& t) {
+  if (!ReadNumber(text, pos, 4, true, t.Year) || pos >= text.size() || text[pos++] != '-')
     return false;
-  return ReadNumber(text, pos, 2, false, d) && TryEncodeDate(y, m, d, day);
+  if (!ReadNumber(text, pos, 2, false, t.Month) || pos >= text.size() || text[pos++] != '-')
+    return false;
+  return ReadNumber(text, pos, 2, false, t.Day);
 }
 
-bool ReadTime(std::string_view text, size_t& pos, int32_t& ms) {
-  int h, n, s = 0;
-  if (!ReadNumber(text, pos, 2, false, h) || pos >= text.size() || text[pos++] != ':')
+bool ReadTime(std::string_view text, size_t& pos, LocalTime& t) {
+  if (!ReadNumber(text, pos, 2, false, t.Hour) || pos >= text.size() || text[pos++] != ':')
     return false;
-  if (!ReadNumber(text, pos, 2, false, n)) return false;
+  if (!ReadNumber(text, pos, 2, false, t.Minute)) return false;
   if (pos < text.size() && text[pos] == ':') {
     ++pos;
-    if (!ReadNumber(text, pos, 2, false, s)) return false;
+    if (!ReadNumber(text, pos, 2, false, t.Second)) return false;
   }
-  return TryEncodeTime(h, n, s, 0, ms);
+  return true;
+}
+
+LocalTime TimeAlone() {
+  LocalTime t;
+  t.Year = 1899;
+  t.Month = 12;
+  t.Day = 30;
+  return t;
 }
 
 }  // namespace
 
 FixedLocale::FixedLocale() : collation_(ByteOrderCollation()) {
-  TryEncodeDate(2026, 6, 15, now_.Date);
-  TryEncodeTime(10, 30, 0, 0, now_.Time);
+  now_.Year = 2026;
+  now_.Month = 6;
+  now_.Day = 15;
+  now_.Hour = 10;
+  now_.Minute = 30;
 }
 
 FixedLocale& FixedLocale::SetCollation(std::unique_ptr<Collation> collation) {
@@ -88,27 +97,26 @@ int FixedLocale::TrailBytes(uint8_t lead) const {
   return 0;
 }
 
-std::optional<TimeStamp> FixedLocale::StrToDate(std::string_view text) const {
+std::optional<LocalTime> FixedLocale::StrToDate(std::string_view text) const {
   size_t pos = 0;
-  TimeStamp t;
-  if (ReadDate(text, pos, t.Date) && pos == text.size()) return t;
+  LocalTime t;
+  if (ReadDate(text, pos, t) && pos == text.size()) return t;
   return std::nullopt;
 }
 
-std::optional<TimeStamp> FixedLocale::StrToTime(std::string_view text) const {
+std::optional<LocalTime> FixedLocale::StrToTime(std::string_view text) const {
   size_t pos = 0;
-  TimeStamp t;
-  t.Date = kDateDelta;
-  if (ReadTime(text, pos, t.Time) && pos == text.size()) return t;
+  LocalTime t = TimeAlone();
+  if (ReadTime(text, pos, t) && pos == text.size()) return t;
   return std::nullopt;
 }
 
-std::optional<TimeStamp> FixedLocale::StrToDateTime(std::string_view text) const {
+std::optional<LocalTime> FixedLocale::StrToDateTime(std::string_view text) const {
   size_t pos = 0;
-  TimeStamp t;
-  if (ReadDate(text, pos, t.Date)) {
+  LocalTime t;
+  if (ReadDate(text, pos, t)) {
     if (pos == text.size()) return t;
-    if (text[pos++] == ' ' && ReadTime(text, pos, t.Time) && pos == text.size()) return t;
+    if (text[pos++] == ' ' && ReadTime(text, pos, t) && pos == text.size()) return t;
     return std::nullopt;
   }
   return StrToTime(text);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/Locale.h"
 
@@ -22,15 +24,27 @@ class FixedLocale : public Locale {
   // collation (case-blind for ASCII letters), now = 2026-06-15 10:30:00.
   FixedLocale();
 
-  FixedLocale& SetDecimalSeparator(char c) { decimalSeparator_ = c; return *this; }
+  FixedLocale& SetDecimalSeparator(char c) {
+    decimalSeparator_ = c;
+    return *this;
+  }
   FixedLocale& SetAmPm(std::string am, std::string pm) {
     am_ = std::move(am);
     pm_ = std::move(pm);
     return *this;
   }
-  FixedLocale& SetCharSet(CharSet set) { charSet_ = set; return *this; }
-  FixedLocale& SetJapanese(bool on) { japanese_ = on; return *this; }
-  FixedLocale& SetNow(TimeStamp now) { now_ = now; return *this; }
+  FixedLocale& SetCharSet(CharSet set) {
+    charSet_ = set;
+    return *this;
+  }
+  FixedLocale& SetJapanese(bool on) {
+    japanese_ = on;
+    return *this;
+  }
+  FixedLocale& SetNow(const LocalTime& now) {
+    now_ = now;
+    return *this;
+  }
   // A collation owned by this locale, used from then on.
   FixedLocale& SetCollation(std::unique_ptr<Collation> collation);
 
@@ -38,15 +52,15 @@ class FixedLocale : public Locale {
   std::string TimeAMString() const override { return am_; }
   std::string TimePMString() const override { return pm_; }
   int TwoDigitYearCenturyWindow() const override { return 50; }
-  // "yyyy-mm-dd", "hh:nn[:ss]" and "yyyy-mm-dd hh:nn[:ss]".
-  std::optional<TimeStamp> StrToDate(std::string_view text) const override;
-  std::optional<TimeStamp> StrToTime(std::string_view text) const override;
-  std::optional<TimeStamp> StrToDateTime(std::string_view text) const override;
+  // "yyyy-mm-dd", "hh:nn[:ss]" and "yyyy-mm-dd hh:nn[:ss]" (ranges checked by the caller).
+  std::optional<LocalTime> StrToDate(std::string_view text) const override;
+  std::optional<LocalTime> StrToTime(std::string_view text) const override;
+  std::optional<LocalTime> StrToDateTime(std::string_view text) const override;
   bool MultiByte() const override { return charSet_ != CharSet::kSingleByte; }
   int TrailBytes(uint8_t lead) const override;
   bool Japanese() const override { return japanese_; }
   const Collation& TextCollation() const override { return *collation_; }
-  TimeStamp Now() const override { return now_; }
+  LocalTime Now() const override { return now_; }
 
   // Byte order of the texts; ignoring case folds the ASCII letters only.
   static std::unique_ptr<Collation> ByteOrderCollation();
@@ -57,7 +71,7 @@ class FixedLocale : public Locale {
   std::string pm_ = "PM";
   CharSet charSet_ = CharSet::kSingleByte;
   bool japanese_ = false;
-  TimeStamp now_;
+  LocalTime now_;
   std::unique_ptr<Collation> collation_;
 };
 

@@ -2,11 +2,12 @@
 // the locale's short date and medium time styles, and the local clock. The
 // tree's 8-bit texts are UTF-8, so the lead-byte test is UTF-8's. Built once;
 // parsing is serialized, ICU date formats are not safe to share between threads.
-#include <time.h>
+// The clock is the C library's local time.
 #include <unicode/udat.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -83,16 +84,20 @@ class IcuLocale final : public Locale {
   std::string TimePMString() const override { return pm_; }
   int TwoDigitYearCenturyWindow() const override { return 50; }
 
-  std::optional<TimeStamp> StrToDate(std::string_view text) const override {
+  std::optional<LocalTime> StrToDate(std::string_view text) const override {
     return Parse(date_.get(), text);
   }
-  std::optional<TimeStamp> StrToTime(std::string_view text) const override {
+  std::optional<LocalTime> StrToTime(std::string_view text) const override {
     auto t = Parse(time_.get(), text);
     if (!t) t = Parse(shortTime_.get(), text);
-    if (t) t->Date = kDateDelta;
+    if (t) {
+      t->Year = 1899;
+      t->Month = 12;
+      t->Day = 30;
+    }
     return t;
   }
-  std::optional<TimeStamp> StrToDateTime(std::string_view text) const override {
+  std::optional<LocalTime> StrToDateTime(std::string_view text) const override {
     for (UDateFormat* f : {dateTime_.get(), shortDateTime_.get(), date_.get()})
       if (auto t = Parse(f, text)) return t;
     return StrToTime(text);
@@ -110,21 +115,11 @@ class IcuLocale final : public Locale {
 
   const Collation& TextCollation() const override { return collation_; }
 
-  TimeStamp Now() const override {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    TimeStamp now;
-    TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, now.Date);
-    TryEncodeTime(local.tm_hour, local.tm_min, local.tm_sec < 60 ? local.tm_sec : 59,
-                  ts.tv_nsec / 1000000, now.Time);
-    return now;
-  }
+  LocalTime Now() const override { return LocalNow(); }
 
  private:
   // The whole text (blanks around it aside) in the format f; nullopt otherwise.
-  std::optional<TimeStamp> Parse(UDateFormat* f, std::string_view text) const {
+  std::optional<LocalTime> Parse(UDateFormat* f, std::string_view text) const {
     if (f == nullptr) return std::nullopt;
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
@@ -137,12 +132,21 @@ class IcuLocale final : public Locale {
                                 static_cast<int32_t>(wide.size()), &pos, &status);
     if (U_FAILURE(status) || pos != static_cast<int32_t>(wide.size()) || !std::isfinite(ms))
       return std::nullopt;
-    const double days = std::floor(ms / kMSecsPerDay);
-    const double dayNumber = days + kUnixDateDelta;
-    if (dayNumber < 1 || dayNumber > 3652059) return std::nullopt;  // 0001-01-01 .. 9999-12-31
-    TimeStamp t;
-    t.Date = static_cast<int32_t>(dayNumber);
-    t.Time = static_cast<int32_t>(ms - days * kMSecsPerDay);
+    // Years 1 to 9999 only: 0001-01-01 is 62135596800 s before 1970-01-01.
+    if (ms < -62135596800000.0 || ms >= 253402300800000.0) return std::nullopt;
+    using namespace std::chrono;
+    const sys_time<milliseconds> when{milliseconds(static_cast<int64_t>(std::floor(ms)))};
+    const sys_days day = floor<days>(when);
+    const year_month_day date{day};
+    const int64_t inDay = (when - day).count();
+    LocalTime t;
+    t.Year = static_cast<int>(date.year());
+    t.Month = static_cast<int32_t>(static_cast<unsigned>(date.month()));
+    t.Day = static_cast<int32_t>(static_cast<unsigned>(date.day()));
+    t.Hour = static_cast<int32_t>(inDay / 3600000);
+    t.Minute = static_cast<int32_t>(inDay / 60000 % 60);
+    t.Second = static_cast<int32_t>(inDay / 1000 % 60);
+    t.MilliSecond = static_cast<int32_t>(inDay % 1000);
     return t;
   }
 
