@@ -14,7 +14,13 @@ namespace engine {
 using framework::TRecordBuffer;
 
 TTinyTable::TTinyTable(framework::TComponent* owner)
-    : TTDEDataSet(owner), masterLink_(std::make_unique<framework::TMasterDataLink>(this)) {}
+    : TTDEDataSet(owner),
+      masterLink_(std::make_unique<framework::TMasterDataLink>(this)),
+      locale_(&platform::UserLocale()),
+      filterParser_(std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_)) {
+  masterLink_->OnMasterChange = [this] { MasterChanged(); };
+  masterLink_->OnMasterDisable = [this] { MasterDisabled(); };
+}
 
 TTinyTable::~TTinyTable() {
   try {
@@ -54,6 +60,7 @@ void TTinyTable::SetIndexName(const std::string& value) {
   CheckBrowseMode();
   indexName_ = value;
   SelectIndex();
+  if (masterLink_->Active() && !masterLink_->Fields().empty()) MasterChanged();
   First();
 }
 
@@ -153,10 +160,6 @@ void TTinyTable::SelectIndex() {
   recList_ = tableIO_->IndexLists(indexIdx_ + 1);
   listsVersion_ = tableIO_->ListsVersion();
   canModifyFlag_ = true;
-}
-
-void TTinyTable::InternalRefresh() {
-  SelectIndex();
 }
 
 // --- records

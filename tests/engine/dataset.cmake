@@ -2,6 +2,7 @@
 moviro_test(engine_dataset_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyTableFilterTest.cpp
   DEPS moviro_engine)
 target_compile_definitions(engine_dataset_tests PRIVATE
   MOVIRO_DB_PROGRAM="$<TARGET_FILE:moviro-db>")
