@@ -8,7 +8,7 @@
 #include "engine/TDEDataSet.h"
 #include "engine/TinyDatabase.h"
 #include "framework/FieldDefs.h"
-#include "platform/doubles/ManualTimers.h"
+#include "platform/posix/PosixServices.h"
 
 namespace engine {
 
@@ -327,8 +327,7 @@ void TTinySessionList::FreeSessionNumber(int32_t number) {
 platform::Timers& TTinySessionList::Timers() {
   if (timers_) return *timers_;
   // Timers that are never advanced: without a message loop nothing ticks.
-  if (!idleTimers_) idleTimers_ = std::make_unique<platform::ManualTimers>();
-  return *idleTimers_;
+  return platform::IdleTimers();
 }
 
 TTinySessionList& Sessions() {
