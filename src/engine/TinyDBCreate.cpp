@@ -27,15 +27,7 @@ constexpr char kDuplicateIndexName[] = "重复的索引名称“%s”";
 constexpr char kDuplicatePrimary[] = "重复的主索引";
 constexpr char kCreateIndexFailed[] = "创建索引失败";
 constexpr char kFieldNotFound[] = "字段“%s”未找到";
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+constexpr char kBlobIndexField[] = "字段“%s”不能用于索引";
 
 // Holds the file lock for a scope and releases it whatever happens; an error
 // of the release itself is not allowed to replace the error that ended the
@@ -124,7 +116,8 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
     }
     for (size_t i = 0; i < fields.size(); ++i)
       for (size_t j = i + 1; j < fields.size(); ++j)
-        if (SameName(format::CutName(fields[i].FieldName), format::CutName(fields[j].FieldName)))
+        if (format::SameName(format::CutName(fields[i].FieldName),
+                             format::CutName(fields[j].FieldName)))
           DatabaseErrorFmt(kDuplicateFieldName, fields[i].FieldName);
     for (size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].FieldType != ftAutoInc) continue;
@@ -200,7 +193,7 @@ bool TTinyDBFileIO::CreateIndex(std::string_view tableName, std::string_view ind
   if (header.IndexCount >= format::kMaxIndexes) DatabaseError(kTooManyIndexes);
   const std::string storedName = format::CutName(indexName);
   for (int32_t k = 0; k < header.IndexCount; ++k)
-    if (SameName(header.IndexHeader[static_cast<size_t>(k)].IndexName, storedName))
+    if (format::SameName(header.IndexHeader[static_cast<size_t>(k)].IndexName, storedName))
       DatabaseErrorFmt(kDuplicateIndexName, indexName);
   if (options & tiPrimary)
     for (int32_t k = 0; k < header.IndexCount; ++k)
@@ -211,10 +204,15 @@ bool TTinyDBFileIO::CreateIndex(std::string_view tableName, std::string_view ind
   if (fieldNames.empty()) DatabaseError(kFieldNameRequired);
   for (size_t a = 0; a < fieldNames.size(); ++a)
     for (size_t b = a + 1; b < fieldNames.size(); ++b)
-      if (SameName(fieldNames[a], fieldNames[b]))
+      if (format::SameName(fieldNames[a], fieldNames[b]))
         DatabaseErrorFmt(kDuplicateFieldName, fieldNames[a]);
-  for (const std::string& name : fieldNames)
-    if (GetFieldIdxByName(header, name) == -1) DatabaseErrorFmt(kFieldNotFound, name);
+  for (const std::string& name : fieldNames) {
+    const int32_t f = GetFieldIdxByName(header, name);
+    if (f == -1) DatabaseErrorFmt(kFieldNotFound, name);
+    // Keys are compared by value; a blob's content is not part of the record.
+    if (format::IsBlobFieldType(header.FieldTab[static_cast<size_t>(f)].FieldType))
+      DatabaseErrorFmt(kBlobIndexField, name);
+  }
 
   format::TIndexHeader& entry = header.IndexHeader[static_cast<size_t>(header.IndexCount)];
   entry = format::TIndexHeader{};
