@@ -50,6 +50,21 @@ class LockScope {
 
 }  // namespace
 
+void TTinyDBFileIO::DropDanglingTables() {
+  const int64_t size = FileSize();
+  format::TTableTab tab = tableTab_;
+  int32_t kept = 0;
+  for (int32_t k = 0; k < tab.TableCount; ++k) {
+    const int64_t at = tab.TableHeaderOffset[static_cast<size_t>(k)];
+    if (at >= format::kHeadSize && at + format::kTableHeaderSize <= size)
+      tab.TableHeaderOffset[static_cast<size_t>(kept++)] = static_cast<int32_t>(at);
+  }
+  if (kept == tab.TableCount) return;
+  tab.TableCount = kept;
+  tableTab_ = tab;
+  WriteTableTab();
+}
+
 bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlobs,
                                    uint8_t compressionLevel, std::string_view compressorName,
                                    bool encrypt, std::string_view cipherName,
@@ -80,11 +95,10 @@ bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
 
   try {
     if (mediumType_ == mtDisk) {
-      TFileStream file(fs_, fileName, fmCreate);
-      file.WriteBuffer(head, format::kSignatureSize);
-      file.WriteBuffer(head + format::kExtensionOffset, format::kExtensionSize);
-      file.WriteBuffer(head + format::kDBOptionsOffset, format::kDBOptionsSize);
-      file.WriteBuffer(head + format::kTableTabOffset, format::kTableTabSize);
+      // Without sharing, so that a file another opener has open is refused
+      // rather than cut short under it; the head goes down in one write.
+      TFileStream file(fs_, fileName, fmCreate | fmShareExclusive);
+      file.WriteBuffer(head, format::kHeadSize);
     } else {
       TStream* memory = FindMemoryDatabase(fileName);
       if (memory == nullptr) return false;
@@ -126,6 +140,7 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
     }
 
     ReadTableTab();
+    DropDanglingTables();
     if (tableTab_.TableCount >= format::kMaxTables) DatabaseError(kTooManyTables);
     if (GetTableIdxByName(tableName) != -1) DatabaseErrorFmt(kDuplicateTableName, tableName);
 
@@ -133,9 +148,6 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
     if (end + format::kTableHeaderSize > format::kMaxFileSize)
       throw EStreamError("Stream write error");
     const int32_t idx = tableTab_.TableCount;
-    tableTab_.TableHeaderOffset[static_cast<size_t>(idx)] = static_cast<int32_t>(end);
-    tableTab_.TableCount = idx + 1;
-    WriteTableTab();
 
     format::TTableHeader header;
     header.TableName = format::CutName(tableName);
@@ -147,20 +159,26 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
       e.FieldSize = format::IsSizedFieldType(fields[i].FieldType) ? fields[i].FieldSize : 0;
       e.DataProcessMode = fields[i].DataProcessMode;
     }
-    WriteTableHeader(idx, header);
-  }
-  if (autoIncField >= 0) {
-    const std::string name = format::CutName(fields[static_cast<size_t>(autoIncField)].FieldName);
-    bool created = false;
-    try {
-      created = CreateIndex(tableName, name, tiPrimary, {name});
-    } catch (const std::exception&) {
-      created = false;
+    // The primary index of an auto-increment field is part of the header from
+    // the start, as the index creation that follows the header would write it,
+    // so that no table is ever seen without it.
+    if (autoIncField >= 0) {
+      format::TIndexHeader& index = header.IndexHeader[0];
+      index.IndexName = header.FieldTab[static_cast<size_t>(autoIncField)].FieldName;
+      index.IndexOptions = tiPrimary;
+      index.FieldIdx[0] = autoIncField;
+      index.IndexOffset = static_cast<int32_t>(end + format::kTableHeaderSize);
+      index.StartIndex = 0;
+      header.IndexCount = 1;
     }
-    if (!created) {
-      DeleteTable(tableName);
-      return false;
-    }
+    // The header first, then the directory entry that makes it a table: a
+    // writer stopped in between leaves only unused space.
+    uint8_t raw[format::kTableHeaderSize];
+    header.EncodeTo(raw);
+    WriteAt(end, raw, sizeof raw);
+    tableTab_.TableHeaderOffset[static_cast<size_t>(idx)] = static_cast<int32_t>(end);
+    tableTab_.TableCount = idx + 1;
+    WriteTableTab();
   }
   return true;
 }
@@ -169,6 +187,7 @@ bool TTinyDBFileIO::DeleteTable(std::string_view tableName) {
   if (!IsValidName(tableName)) DatabaseErrorFmt(kInvalidTableName, tableName);
   LockScope lock(*this);
   ReadTableTab();
+  DropDanglingTables();
   const int32_t i = GetTableIdxByName(tableName);
   if (i == -1) DatabaseErrorFmt(kTableNotFound, tableName);
   for (int32_t k = i; k + 1 < tableTab_.TableCount; ++k)
@@ -185,6 +204,7 @@ bool TTinyDBFileIO::CreateIndex(std::string_view tableName, std::string_view ind
   if (!IsValidName(indexName)) DatabaseErrorFmt(kInvalidIndexName, indexName);
   LockScope lock(*this);
   ReadTableTab();
+  DropDanglingTables();
   const int32_t i = GetTableIdxByName(tableName);
   if (i == -1) DatabaseErrorFmt(kTableNotFound, tableName);
   format::TTableHeader header;
