@@ -51,6 +51,9 @@ class RowsSax {
     std::string what = e.what();
     const auto close = what.find("] ");
     if (what.compare(0, 1, "[") == 0 && close != std::string::npos) what.erase(0, close + 2);
+    // The bytes last read may be what is not UTF-8; they are not shown.
+    const auto lastRead = what.find("; last read:");
+    if (lastRead != std::string::npos) what.erase(lastRead);
     const std::string where = Where(nullptr);
     throw EUsage((where.empty() ? "JSON at byte " + std::to_string(position) + ": " : where) +
                  what);
