@@ -59,10 +59,6 @@ struct Args {
 Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
                const std::set<std::string>& options);
 
-// The text as a JSON string literal, quotes included; bytes that are not
-// UTF-8 show as U+FFFD.
-std::string JsonQuote(const std::string& text);
-
 // The password, from the first of: --password-file FILE (its first line),
 // --password P (visible to other users of the machine: prefer the others), the
 // environment variable MOVIRO_DB_PASSWORD, or a prompt on the terminal with

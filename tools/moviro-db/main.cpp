@@ -100,10 +100,6 @@ std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, boo
   return io;
 }
 
-std::string JsonQuote(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 namespace {
 
 const struct {
@@ -312,45 +308,44 @@ int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
                                           : "#" + std::to_string(idx);
   };
   if (args.Has("--json")) {
-    out << "{\"file\":" << JsonQuote(args.positional[0]) << ",\"options\":{"
-        << "\"compress_blobs\":" << (o.CompressBlobs ? "true" : "false")
-        << ",\"compression_level\":" << int(o.CompressLevel)
-        << ",\"compressor\":" << JsonQuote(o.CompressAlgoName)
-        << ",\"encrypted\":" << (o.Encrypt ? "true" : "false")
-        << ",\"cipher\":" << JsonQuote(o.EncryptAlgoName) << ",\"cipher_mode\":" << int(o.CryptMode)
-        << ",\"verify_after_write\":" << (o.VerifyAfterWrite ? "true" : "false")
-        << ",\"password\":" << JsonQuote(passwordState) << "},\"tables\":[";
-    for (size_t t = 0; t < tables.size(); ++t) {
-      const auto& h = tables[t].header;
-      out << (t ? "," : "") << "{\"name\":" << JsonQuote(h.TableName)
-          << ",\"record_total\":" << h.RecordTotal << ",\"live_records\":" << tables[t].live
-          << ",\"auto_increment\":" << h.AutoIncCounter << ",\"fields\":[";
+    using Ordered = nlohmann::ordered_json;
+    Ordered doc = {{"file", args.positional[0]},
+                   {"options",
+                    {{"compress_blobs", o.CompressBlobs},
+                     {"compression_level", int(o.CompressLevel)},
+                     {"compressor", o.CompressAlgoName},
+                     {"encrypted", o.Encrypt},
+                     {"cipher", o.EncryptAlgoName},
+                     {"cipher_mode", int(o.CryptMode)},
+                     {"verify_after_write", o.VerifyAfterWrite},
+                     {"password", passwordState}}},
+                   {"tables", Ordered::array()}};
+    for (const auto& t : tables) {
+      const auto& h = t.header;
+      Ordered table = {{"name", h.TableName},        {"record_total", h.RecordTotal},
+                       {"live_records", t.live},     {"auto_increment", h.AutoIncCounter},
+                       {"fields", Ordered::array()}, {"indexes", Ordered::array()}};
       for (int32_t f = 0; f < h.FieldCount; ++f) {
         const auto& e = h.FieldTab[static_cast<size_t>(f)];
-        out << (f ? "," : "") << "{\"name\":" << JsonQuote(e.FieldName)
-            << ",\"type\":" << JsonQuote(FieldTypeName(e.FieldType))
-            << ",\"code\":" << int(e.FieldType) << ",\"size\":" << e.FieldSize
-            << ",\"mode\":" << int(e.DataProcessMode) << "}";
+        table["fields"].push_back({{"name", e.FieldName},
+                                   {"type", FieldTypeName(e.FieldType)},
+                                   {"code", int(e.FieldType)},
+                                   {"size", e.FieldSize},
+                                   {"mode", int(e.DataProcessMode)}});
       }
-      out << "],\"indexes\":[";
       for (int32_t i = 0; i < h.IndexCount; ++i) {
         const auto& x = h.IndexHeader[static_cast<size_t>(i)];
-        out << (i ? "," : "") << "{\"name\":" << JsonQuote(x.IndexName) << ",\"options\":[";
+        Ordered options = Ordered::array(), fields = Ordered::array();
         std::stringstream opts(IndexOptionText(x.IndexOptions));
-        bool first = true;
-        for (std::string opt; std::getline(opts, opt, ',');) {
-          out << (first ? "" : ",") << JsonQuote(opt);
-          first = false;
-        }
-        out << "],\"fields\":[";
-        const auto idxes = x.FieldIdxes();
-        for (size_t k = 0; k < idxes.size(); ++k)
-          out << (k ? "," : "") << JsonQuote(fieldName(h, idxes[k]));
-        out << "]}";
+        for (std::string opt; std::getline(opts, opt, ',');) options.push_back(opt);
+        for (int32_t idx : x.FieldIdxes()) fields.push_back(fieldName(h, idx));
+        table["indexes"].push_back(
+            {{"name", x.IndexName}, {"options", options}, {"fields", fields}});
       }
-      out << "]}";
+      doc["tables"].push_back(std::move(table));
     }
-    out << "]}\n";
+    // Names that are not UTF-8 show with U+FFFD in their place.
+    out << doc.dump(-1, ' ', false, Ordered::error_handler_t::replace) << "\n";
     return 0;
   }
   out << "file: " << args.positional[0] << "\n"
@@ -420,7 +415,7 @@ namespace {
 
 // Every command takes the password options, for encrypted files.
 const char kPasswordHelp[] =
-    "PASSWORD, needed for an encrypted file, from the first of:\n"
+    "PASSWORD, for an encrypted file, from the first of:\n"
     "  --password-file F    the first line of file F\n"
     "  --password P         P itself (other users of the machine can see it;\n"
     "                       prefer --password-file or MOVIRO_DB_PASSWORD)\n"
@@ -453,7 +448,8 @@ int main(int argc, char** argv) {
   for (const auto& a : rest) {
     if (a == "--help" || a == "-h") {
       std::cout << "usage: moviro-db " << cmd.name << " " << cmd.usage << " [PASSWORD]\n\n"
-                << cmd.help << kPasswordHelp;
+                << cmd.help << "\n"
+                << kPasswordHelp;
       return 0;
     }
   }
