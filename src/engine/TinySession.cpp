@@ -16,6 +16,22 @@ namespace {
 
 TTinySessionList* gSessions = nullptr;
 
+// Timers of a process without a message loop: they never tick.
+class IdleTimers : public platform::Timers {
+  class IdleTimer : public platform::Timer {
+   public:
+    void Start(uint32_t, std::function<void()>) override { running_ = true; }
+    void Stop() override { running_ = false; }
+    bool Running() const override { return running_; }
+
+   private:
+    bool running_ = false;
+  };
+
+ public:
+  std::unique_ptr<platform::Timer> CreateTimer() override { return std::make_unique<IdleTimer>(); }
+};
+
 TTinySessionList& List() {
   return gSessions ? *gSessions : Sessions();
 }
@@ -326,8 +342,8 @@ void TTinySessionList::FreeSessionNumber(int32_t number) {
 
 platform::Timers& TTinySessionList::Timers() {
   if (timers_) return *timers_;
-  // Timers that are never advanced: without a message loop nothing ticks.
-  return platform::IdleTimers();
+  if (!idleTimers_) idleTimers_ = std::make_unique<IdleTimers>();
+  return *idleTimers_;
 }
 
 TTinySessionList& Sessions() {
