@@ -1,6 +1,7 @@
 // JSON rows in and out of field values for the record commands of moviro-db.
 #include "ValueConversion.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "Command.h"
 #include "engine/DatabaseError.h"
@@ -12,8 +14,6 @@
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
-
-#include <nlohmann/json.hpp>
 
 namespace moviro_db {
 
@@ -231,9 +231,12 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
   try {
     created = io->CreateTable(table, fields);
   } catch (const engine::EDatabaseError& e) {
+    // The size refusal does not say which field it is about; the first field
+    // whose size the engine's rule refuses is.
     std::string where = "table \"" + table + "\": ";
+    const bool sizeRefused = std::string_view(e.what()) == "无效的字段大小";
     for (const auto& f : fields)
-      if (!engine::format::IsValidFieldSize(f.FieldType, f.FieldSize)) {
+      if (sizeRefused && !engine::format::IsValidFieldSize(f.FieldType, f.FieldSize)) {
         where += "field \"" + f.FieldName + "\": ";
         break;
       }
