@@ -194,8 +194,7 @@ class Batch {
     if (value == 0) {
       if (counter == INT32_MAX) throw EUsage(RowPrefix(n) + "no auto-increment value is left");
       value = ++counter;
-    }
-    else if (value > counter)
+    } else if (value > counter)
       counter = value;
     std::memcpy(slot.data(), &value, sizeof value);
   }
