@@ -63,7 +63,8 @@ TEST(MoviroDb, ErrorsCarryTheEngineTextsAndExitWithOne) {
   } cases[] = {
       {"create-table " + db + " t a:Integer s:String:0",
        "table \"t\": field \"s\": 无效的字段大小"},
-      {"create-table " + db + " t a:AutoInc b:AutoInc", "table \"t\": "},
+      {"create-table " + db + " t a:AutoInc b:AutoInc",
+       "table \"t\": field \"b\": 重复的 AutoInc 字段"},
       {"create-index " + db + " none i a", "table \"none\", index \"i\": 表“none”未找到"},
       {"create-index " + db + " t i a b c d e f g h i", "an index has at most 8 fields"},
       {"create-table " + db + " t w:WideString:5", "字段“w”是一个不支持的类型"},

@@ -201,6 +201,20 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
   return 0;
 }
 
+// The field a refusal of table creation is about, for the two refusals whose
+// text does not name it; empty for the others.
+std::string FieldConcerned(std::string_view message,
+                           const std::vector<engine::TFieldItem>& fields) {
+  int autoIncs = 0;
+  for (const auto& f : fields) {
+    if (message == "无效的字段大小" && !engine::format::IsValidFieldSize(f.FieldType, f.FieldSize))
+      return f.FieldName;
+    if (message == "重复的 AutoInc 字段" && f.FieldType == engine::ftAutoInc && ++autoIncs == 2)
+      return f.FieldName;
+  }
+  return {};
+}
+
 int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() < 3) throw EUsage("expected FILE TABLE and at least one field");
@@ -232,15 +246,9 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
   try {
     created = io->CreateTable(table, fields);
   } catch (const engine::EDatabaseError& e) {
-    // The size refusal does not say which field it is about; the first field
-    // whose size the engine's rule refuses is.
     std::string where = "table \"" + table + "\": ";
-    const bool sizeRefused = std::string_view(e.what()) == "无效的字段大小";
-    for (const auto& f : fields)
-      if (sizeRefused && !engine::format::IsValidFieldSize(f.FieldType, f.FieldSize)) {
-        where += "field \"" + f.FieldName + "\": ";
-        break;
-      }
+    const std::string field = FieldConcerned(e.what(), fields);
+    if (!field.empty()) where += "field \"" + field + "\": ";
     throw engine::EDatabaseError(where + e.what());
   }
   if (!created) throw std::runtime_error("the table " + table + " could not be created");
