@@ -2,6 +2,8 @@
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -189,9 +191,10 @@ class Batch {
     if (autoInc < 0) return;
     std::vector<uint8_t>& slot = rec_.Slot(autoInc);
     int32_t value = engine::LoadFieldValue<int32_t>(slot.data());
-    if (value == 0)
+    if (value == 0) {
+      if (counter == INT32_MAX) throw EUsage(RowPrefix(n) + "no auto-increment value is left");
       value = ++counter;
-    else if (value > counter)
+    } else if (value > counter)
       counter = value;
     std::memcpy(slot.data(), &value, sizeof value);
   }

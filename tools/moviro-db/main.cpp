@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "Command.h"
 #include "engine/DatabaseError.h"
@@ -13,8 +15,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
 #include "platform/posix/PosixServices.h"
-
-#include <nlohmann/json.hpp>
 
 namespace moviro_db {
 
@@ -203,6 +203,20 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
   return 0;
 }
 
+// The field a refusal of table creation is about, for the two refusals whose
+// text does not name it; empty for the others.
+std::string FieldConcerned(std::string_view message,
+                           const std::vector<engine::TFieldItem>& fields) {
+  int autoIncs = 0;
+  for (const auto& f : fields) {
+    if (message == "无效的字段大小" && !engine::format::IsValidFieldSize(f.FieldType, f.FieldSize))
+      return f.FieldName;
+    if (message == "重复的 AutoInc 字段" && f.FieldType == engine::ftAutoInc && ++autoIncs == 2)
+      return f.FieldName;
+  }
+  return {};
+}
+
 int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() < 3) throw EUsage("expected FILE TABLE and at least one field");
@@ -235,11 +249,8 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
     created = io->CreateTable(table, fields);
   } catch (const engine::EDatabaseError& e) {
     std::string where = "table \"" + table + "\": ";
-    for (const auto& f : fields)
-      if (!engine::format::IsValidFieldSize(f.FieldType, f.FieldSize)) {
-        where += "field \"" + f.FieldName + "\": ";
-        break;
-      }
+    const std::string field = FieldConcerned(e.what(), fields);
+    if (!field.empty()) where += "field \"" + field + "\": ";
     throw engine::EDatabaseError(where + e.what());
   }
   if (!created) throw std::runtime_error("the table " + table + " could not be created");
