@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "Command.h"
+#include "RecordFilter.h"
 #include "ValueConversion.h"
 #include "engine/DatabaseError.h"
 #include "engine/RecordImage.h"
@@ -291,7 +292,8 @@ std::string JsonName(const std::string& name) {
 }
 
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first) {
+               int format, std::ostream& out, bool first, const std::string* filter,
+               engine::TFilterOptions filterOptions) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -304,6 +306,10 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   engine::TTinyFieldDefs& defs = table.FieldDefs();
   const int32_t fields = defs.Count();
   engine::TRecordImage rec(table);
+  // Only the records the filter text accepts (parsed before anything is printed).
+  std::unique_ptr<RecordFilter> accepts;
+  if (filter != nullptr) accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
+  int32_t written = 0;
   Progress progress("dump", list->Count());
   // A field of that name takes the place of the record number in JSON.
   const bool jsonRecno = defs.IndexOf("recno") < 0;
@@ -320,9 +326,13 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   }
   for (int32_t p = 0; p < list->Count(); ++p) {
     table.ReadRecordData(rec.Buffers(), *list, p);
+    if (accepts && !accepts->Accepts()) {
+      progress.Update(p + 1);
+      continue;
+    }
     const int32_t recno = list->At(p).RecIndex;
     if (format == 1) {
-      out << (p ? ",\n  {" : "\n  {");
+      out << (written++ ? ",\n  {" : "\n  {");
       const char* separator = "";
       if (jsonRecno) {
         out << "\"recno\": " << recno;
@@ -342,16 +352,21 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
     }
     progress.Update(p + 1);
   }
-  if (format == 1) out << (list->Count() ? "\n]" : "]");
+  if (format == 1) out << (written ? "\n]" : "]");
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
-  const Args args = ParseArgs(raw, {"--json", "--csv"}, {"--index"});
+  const Args args = ParseArgs(raw, {"--json", "--csv"}, {"--index", "--filter", "--filter-options"});
   if (args.positional.empty() || args.positional.size() > 2)
     throw EUsage("FILE and at most one TABLE are expected");
   if (args.Has("--json") && args.Has("--csv")) throw EUsage("--json and --csv exclude each other");
   const int format = args.Has("--json") ? 1 : args.Has("--csv") ? 2 : 0;
   const std::string* indexName = args.Option("--index");
+  const std::string* filter = args.Option("--filter");
+  const std::string* filterOptions = args.Option("--filter-options");
+  if (filterOptions != nullptr && filter == nullptr) throw EUsage("--filter-options needs --filter");
+  const engine::TFilterOptions options = filterOptions ? ParseFilterOptions(*filterOptions) : 0;
+  if (filter != nullptr && filter->empty()) filter = nullptr;  // an empty filter accepts all
   auto io = OpenDatabase(args.positional[0], true, args);
   std::vector<std::string> names;
   if (args.positional.size() == 2) {
@@ -362,7 +377,7 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
   }
   if (format == 1) out << "{";
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, filter, options);
   if (format == 1) out << "}\n";
   return 0;
 }
@@ -424,14 +439,23 @@ MOVIRO_DB_COMMAND({"insert", "FILE TABLE --json ROWS",
                    "is checked, also against the table's and each other's unique keys, before\n"
                    "the first is written. Prints the record number of each new record.\n",
                    RunInsert});
-MOVIRO_DB_COMMAND({"dump", "FILE [TABLE] [--index NAME] [--json|--csv]",
+MOVIRO_DB_COMMAND({"dump",
+                   "FILE [TABLE] [--index NAME] [--json|--csv] [--filter EXPR "
+                   "[--filter-options case-insensitive,no-partial]]",
                    "Prints the live records of TABLE (or of every table) in physical order or\n"
                    "in the order of index NAME, as tab-separated text, JSON or CSV; blobs as\n"
                    "base64. Each record starts with its record number. The JSON is exact and\n"
                    "insert takes it back: floats in their shortest exact form, dates and times\n"
                    "with milliseconds, text that is not UTF-8 as {\"hex\": ...}; a stored value\n"
                    "that is no valid date or time shows as its number, a float that is not\n"
-                   "finite as null.\n",
+                   "finite as null.\n"
+                   "--filter EXPR prints only the records the filter text accepts, in the\n"
+                   "engine's filter language: \"[level] = 3 AND UPPER(name) LIKE 'A%'\",\n"
+                   "comparisons, LIKE, IN (...), AND, OR, NOT, arithmetic and the functions\n"
+                   "UPPER, LOWER, SUBSTRING, TRIM, TRIMLEFT, TRIMRIGHT, YEAR, MONTH, DAY, HOUR,\n"
+                   "MINUTE, SECOND and GETDATE; 'Sm*' compared with = matches every text that\n"
+                   "starts with Sm unless no-partial is given; case-insensitive compares and\n"
+                   "matches texts without regard to case.\n",
                    RunDump});
 MOVIRO_DB_COMMAND({"delete", "FILE TABLE --record N", "Marks record number N of TABLE deleted.\n",
                    RunDelete});
