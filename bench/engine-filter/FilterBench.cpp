@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/FilterParser.h"
-#include "engine/TinyDatabase.h"
 #include "engine/TinyDBFileIO.h"
+#include "engine/TinyDatabase.h"
 #include "engine/TinyTable.h"
 #include "engine/TinyTableIO.h"
 #include "platform/doubles/FixedLocale.h"
@@ -42,8 +42,8 @@ std::string Folder() {
   return folder;
 }
 
-const char* const kWords[] = {"Alpha",  "beta",   "Apple", "delta", "Echo", "avenue",
-                              "Gamma",  "anchor", "Hotel", "India", "Arrow", "kilo"};
+const char* const kWords[] = {"Alpha", "beta",   "Apple", "delta", "Echo",  "avenue",
+                              "Gamma", "anchor", "Hotel", "India", "Arrow", "kilo"};
 
 // The name, level and ext_int_1 of record id.
 std::string NameOf(int64_t id) {
@@ -164,7 +164,9 @@ class Fixture : private TFilterDataset {
   }
 
   void Put(int32_t f, int64_t v) { std::memcpy(record.data() + Offset(f), &v, 8); }
-  void Text(int32_t f, const std::string& s) { std::memcpy(record.data() + Offset(f), s.data(), s.size()); }
+  void Text(int32_t f, const std::string& s) {
+    std::memcpy(record.data() + Offset(f), s.data(), s.size());
+  }
 
   TFilterField FilterField(std::string_view name) override {
     const int32_t f = table->FieldDefs().IndexOf(std::string(name));
@@ -282,8 +284,8 @@ void BM_TableIndexedLookup(benchmark::State& state) {
     const int64_t key = id - id % 7 + 1;
     std::memcpy(fx.record.data() + fx.Offset(0), &key, 8);
     int32_t result;
-    const int32_t pos = fx.table->SearchIndexExact(fx.buffers, fx.table->IndexList(0), false, 0,
-                                                   result, 0);
+    const int32_t pos =
+        fx.table->SearchIndexExact(fx.buffers, fx.table->IndexList(0), false, 0, result, 0);
     fx.table->ReadRecordData(fx.buffers, fx.table->IndexList(0), pos);
   }
 }

@@ -56,10 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::FixedLocale locale;
   if (config & 4) locale.SetDecimalSeparator(',');
   switch ((config >> 3) & 3) {
-    case 1: locale.SetCharSet(platform::FixedLocale::CharSet::kDoubleByte); break;
-    case 2: locale.SetCharSet(platform::FixedLocale::CharSet::kUtf8); break;
-    case 3: locale.SetJapanese(true); break;
-    default: break;
+    case 1:
+      locale.SetCharSet(platform::FixedLocale::CharSet::kDoubleByte);
+      break;
+    case 2:
+      locale.SetCharSet(platform::FixedLocale::CharSet::kUtf8);
+      break;
+    case 3:
+      locale.SetJapanese(true);
+      break;
+    default:
+      break;
   }
   TFilterParser parser(record, locale);
   try {

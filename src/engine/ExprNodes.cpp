@@ -57,9 +57,9 @@ int32_t ExprValueSize(TFieldType type) {
 }
 
 int32_t FunctionIndexOf(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"UPPER",  "LOWER", "SUBSTRING", "TRIM",  "TRIMLEFT",
-                                                "TRIMRIGHT", "YEAR", "MONTH",   "DAY",   "HOUR",
-                                                "MINUTE", "SECOND", "GETDATE"};
+  static constexpr std::string_view kNames[] = {
+      "UPPER", "LOWER", "SUBSTRING", "TRIM",   "TRIMLEFT", "TRIMRIGHT", "YEAR",
+      "MONTH", "DAY",   "HOUR",      "MINUTE", "SECOND",   "GETDATE"};
   for (size_t i = 0; i < std::size(kNames); ++i) {
     const std::string_view f = kNames[i];
     if (f.size() != name.size()) continue;
@@ -560,12 +560,24 @@ void TExprNode::EvaluateOperator(TFilterOptions options) {
       const int c = Compare(*Left, *Right, options, parser);
       bool r = false;
       switch (Op) {
-        case toEQ: r = c == 0; break;
-        case toNE: r = c != 0; break;
-        case toGT: r = c > 0; break;
-        case toLT: r = c < 0; break;
-        case toGE: r = !(c < 0); break;
-        default: r = !(c > 0); break;
+        case toEQ:
+          r = c == 0;
+          break;
+        case toNE:
+          r = c != 0;
+          break;
+        case toGT:
+          r = c > 0;
+          break;
+        case toLT:
+          r = c < 0;
+          break;
+        case toGE:
+          r = !(c < 0);
+          break;
+        default:
+          r = !(c > 0);
+          break;
       }
       SetBoolean(r);
       return;
@@ -644,10 +656,10 @@ void TExprNode::EvaluateDateArithmetic() {
   const int32_t lt = l.DataType;
   const int32_t rt = r.DataType;
   // A number taken as whole days (milliseconds for a time), a float cut first.
-  const int64_t count = IsExprNumeric(rt) ? (IsExprInteger(rt) || rt == ftLargeint
-                                                 ? r.AsInt64()
-                                                 : TruncCount(r.AsDouble()))
-                                          : 0;
+  const int64_t count =
+      IsExprNumeric(rt)
+          ? (IsExprInteger(rt) || rt == ftLargeint ? r.AsInt64() : TruncCount(r.AsDouble()))
+          : 0;
   if (Op == toADD) {
     if (lt == ftDateTime)
       SetDouble(l.AsDouble() + static_cast<double>(count) * kMSecsPerDay);
@@ -695,8 +707,8 @@ TExprNode* TExprNodes::NewNode(TExprNodeKind kind, TFieldType dataType, TExprNod
 }
 
 TExprNode* TExprNodes::NewFunctionNode(const std::string& name) {
-  TExprNode* node = NewNode(enFunc, Parser->FunctionDataType(name), nullptr, nullptr,
-                            toNOTDEFINED, 0);
+  TExprNode* node =
+      NewNode(enFunc, Parser->FunctionDataType(name), nullptr, nullptr, toNOTDEFINED, 0);
   node->Name = name;
   node->FuncIndex = FunctionIndexOf(name);
   return node;

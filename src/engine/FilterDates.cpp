@@ -21,8 +21,8 @@ bool EncodeDay(int64_t year, int64_t month, int64_t day, int32_t& dayNumber) {
 }
 
 bool EncodeMs(int64_t hour, int64_t minute, int64_t second, int64_t msec, int32_t& ms) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      msec < 0 || msec > 999)
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
+      msec > 999)
     return false;
   ms = static_cast<int32_t>(((hour * 60 + minute) * 60 + second) * 1000 + msec);
   return true;

@@ -16,8 +16,10 @@ bool TimeStampOf(const platform::LocalTime& t, framework::TTimeStamp& out);
 
 // Each reads the whole text (blanks around the parts aside); false when the
 // text is not in the form. A date alone has Time 0; a time alone Date 0.
-bool ScanFixedDate(std::string_view text, const platform::Locale& locale, framework::TTimeStamp& out);
-bool ScanFixedTime(std::string_view text, const platform::Locale& locale, framework::TTimeStamp& out);
+bool ScanFixedDate(std::string_view text, const platform::Locale& locale,
+                   framework::TTimeStamp& out);
+bool ScanFixedTime(std::string_view text, const platform::Locale& locale,
+                   framework::TTimeStamp& out);
 // A date followed by the end of the text or by a time.
 bool ScanFixedDateTime(std::string_view text, const platform::Locale& locale,
                        framework::TTimeStamp& out);

@@ -48,14 +48,21 @@ bool IsStringConstant(const TExprNode* n) {
 // Rank of a numeric type in arithmetic results.
 int Rank(int32_t type) {
   switch (type) {
-    case ftSmallint: return 1;
-    case ftWord: return 2;
+    case ftSmallint:
+      return 1;
+    case ftWord:
+      return 2;
     case ftInteger:
-    case ftAutoInc: return 3;
-    case ftLargeint: return 4;
-    case ftFloat: return 5;
-    case ftCurrency: return 6;
-    default: return 0;
+    case ftAutoInc:
+      return 3;
+    case ftLargeint:
+      return 4;
+    case ftFloat:
+      return 5;
+    case ftCurrency:
+      return 6;
+    default:
+      return 0;
   }
 }
 
@@ -113,13 +120,20 @@ void TFilterParser::ScanToken() {
       Token = etCharLiteral;
       return;
     }
-    case '(': return single(etLParen);
-    case ')': return single(etRParen);
-    case '*': return single(etMUL);
-    case '+': return single(etADD);
-    case ',': return single(etComma);
-    case '/': return single(etDIV);
-    case '=': return single(etEQ);
+    case '(':
+      return single(etLParen);
+    case ')':
+      return single(etRParen);
+    case '*':
+      return single(etMUL);
+    case '+':
+      return single(etADD);
+    case ',':
+      return single(etComma);
+    case '/':
+      return single(etDIV);
+    case '=':
+      return single(etEQ);
     case '<':
       if (next == '=') return single(etLE, 2);
       if (next == '>') return single(etNE, 2);
@@ -254,13 +268,27 @@ TExprNode* TFilterParser::ParseComparison() {
   TExprNode* left = ParseSum();
   TExprOperator op;
   switch (Token) {
-    case etEQ: op = toEQ; break;
-    case etNE: op = toNE; break;
-    case etGE: op = toGE; break;
-    case etLE: op = toLE; break;
-    case etGT: op = toGT; break;
-    case etLT: op = toLT; break;
-    case etLIKE: op = toLIKE; break;
+    case etEQ:
+      op = toEQ;
+      break;
+    case etNE:
+      op = toNE;
+      break;
+    case etGE:
+      op = toGE;
+      break;
+    case etLE:
+      op = toLE;
+      break;
+    case etGT:
+      op = toGT;
+      break;
+    case etLT:
+      op = toLT;
+      break;
+    case etLIKE:
+      op = toLIKE;
+      break;
     case etIN: {
       NextToken();
       if (Token != etLParen) DatabaseErrorFmt("需要 '(' 却发现 %s", TokenName());

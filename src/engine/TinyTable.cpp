@@ -17,7 +17,8 @@ TTinyTable::TTinyTable(framework::TComponent* owner)
     : TTDEDataSet(owner),
       masterLink_(std::make_unique<framework::TMasterDataLink>(this)),
       locale_(&platform::UserLocale()),
-      filterParser_(std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_)) {
+      filterParser_(
+          std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_)) {
   masterLink_->OnMasterChange = [this] { MasterChanged(); };
   masterLink_->OnMasterDisable = [this] { MasterDisabled(); };
 }

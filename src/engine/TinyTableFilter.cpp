@@ -224,8 +224,7 @@ bool TTinyTable::FindRecord(bool restart, bool goForward) {
 
 // --- locate and lookup
 
-int32_t TTinyTable::LocatePos(const std::string& keyFields,
-                              const std::vector<TVariant>& keyValues,
+int32_t TTinyTable::LocatePos(const std::string& keyFields, const std::vector<TVariant>& keyValues,
                               framework::TLocateOptions options) {
   const std::vector<TField*> fields = GetFieldList(keyFields);
   if (fields.empty()) return -1;

@@ -54,17 +54,23 @@ class Generator {
     const int pick = depth <= 0 ? Int(0, 3) : Int(0, 7);
     switch (pick) {
       case 0:
-      case 1: return NumberComparison(depth);
-      case 2: return TextComparison(depth);
-      case 3: return In(depth);
-      case 4: return Join(Boolean(depth - 1), Boolean(depth - 1), "AND", 2);
-      case 5: return Join(Boolean(depth - 1), Boolean(depth - 1), "OR", 1);
+      case 1:
+        return NumberComparison(depth);
+      case 2:
+        return TextComparison(depth);
+      case 3:
+        return In(depth);
+      case 4:
+        return Join(Boolean(depth - 1), Boolean(depth - 1), "AND", 2);
+      case 5:
+        return Join(Boolean(depth - 1), Boolean(depth - 1), "OR", 1);
       case 6: {
         Expr e = Boolean(depth - 1);
         Wrap(e, 4);
         return {"NOT " + e.ours, "NOT " + e.sql, 3};
       }
-      default: return NumberComparison(depth);
+      default:
+        return NumberComparison(depth);
     }
   }
 
@@ -100,10 +106,14 @@ class Generator {
 
   Expr NumberLeaf() {
     switch (Int(0, 6)) {
-      case 0: return {"i1", "i1"};
-      case 1: return {"[i2]", "i2"};
-      case 2: return {"i3", "i3"};
-      case 3: return {"f1", "f1"};
+      case 0:
+        return {"i1", "i1"};
+      case 1:
+        return {"[i2]", "i2"};
+      case 2:
+        return {"i3", "i3"};
+      case 3:
+        return {"f1", "f1"};
       case 4: {
         // A minus right after a keyword is an operator, so negatives go in parentheses.
         const int v = Int(-20, 20);
@@ -112,18 +122,22 @@ class Generator {
       }
       case 5: {
         const int whole = Int(-20, 20);
-        const std::string v = (whole < 0 ? "(" : "") + std::to_string(whole) + ".5" + (whole < 0 ? ")" : "");
+        const std::string v =
+            (whole < 0 ? "(" : "") + std::to_string(whole) + ".5" + (whole < 0 ? ")" : "");
         return {v, v};
       }
-      default: return {"i1", "i1"};
+      default:
+        return {"i1", "i1"};
     }
   }
 
   Expr Number(int depth) {
     if (depth <= 0) return NumberLeaf();
     switch (Int(0, 5)) {
-      case 0: return Join(Number(depth - 1), Number(depth - 1), "+", 5);
-      case 1: return Join(Number(depth - 1), Number(depth - 1), "-", 5);
+      case 0:
+        return Join(Number(depth - 1), Number(depth - 1), "+", 5);
+      case 1:
+        return Join(Number(depth - 1), Number(depth - 1), "-", 5);
       case 2: {
         Expr l = NumberLeaf();
         const std::string c = std::to_string(Int(-4, 4));
@@ -136,15 +150,18 @@ class Generator {
         const std::string c = kDivisors[Int(0, 2)];
         return {l.ours + " / " + c, "CAST(" + l.sql + " AS REAL) / " + c, 6};
       }
-      default: return NumberLeaf();
+      default:
+        return NumberLeaf();
     }
   }
 
   Expr Text(int depth) {
     const int pick = depth <= 0 ? Int(0, 2) : Int(0, 7);
     switch (pick) {
-      case 0: return {"s1", "s1"};
-      case 1: return {"[s2]", "s2"};
+      case 0:
+        return {"s1", "s1"};
+      case 1:
+        return {"[s2]", "s2"};
       case 2: {
         std::string v = RandomText();
         return {"'" + v + "'", "'" + v + "'"};
@@ -201,7 +218,8 @@ class Generator {
     const bool text = Int(0, 1) == 1;
     Expr l = text ? Text(depth) : Number(depth);
     Wrap(l, 5);
-    std::string ours = l.ours + " IN (", sql = (text ? Collated(l.sql) : "(" + l.sql + ")") + " IN (";
+    std::string ours = l.ours + " IN (",
+                sql = (text ? Collated(l.sql) : "(" + l.sql + ")") + " IN (";
     const int n = Int(1, 4);
     for (int i = 0; i < n; ++i) {
       Expr item = text ? Text(depth > 0 ? depth - 1 : 0) : Number(depth > 0 ? depth - 1 : 0);
@@ -262,7 +280,9 @@ TEST(FilterDifferentialTest, AgreesWithSqlite) {
     SCOPED_TRACE("seed " + std::to_string(seed) + (ci ? " (case-insensitive)" : ""));
     Generator gen(seed, ci);
     Database db;
-    db.Exec("CREATE TABLE t (n INTEGER, i1 INTEGER, i2 INTEGER, i3 INTEGER, f1 REAL, s1 TEXT, s2 TEXT)");
+    db.Exec(
+        "CREATE TABLE t (n INTEGER, i1 INTEGER, i2 INTEGER, i3 INTEGER, f1 REAL, s1 TEXT, s2 "
+        "TEXT)");
     std::vector<Row> rows;
     for (int n = 0; n < 120; ++n) {
       rows.push_back(gen.RandomRow());

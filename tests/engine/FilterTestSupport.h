@@ -3,8 +3,8 @@
 // target.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -31,8 +31,8 @@ class FilterRecord : public engine::TFilterDataset {
       f.dataSize = size + 1;
     else if (type == engine::ftBoolean || type == engine::ftSmallint || type == engine::ftWord)
       f.dataSize = 2;
-    else if (type == engine::ftLargeint || type == engine::ftFloat ||
-             type == engine::ftCurrency || type == engine::ftDateTime)
+    else if (type == engine::ftLargeint || type == engine::ftFloat || type == engine::ftCurrency ||
+             type == engine::ftDateTime)
       f.dataSize = 8;
     else
       f.dataSize = 4;

@@ -33,14 +33,17 @@ class MoviroDbFilter : public ::testing::Test {
                       " category id:Largeint parent_id:Largeint name:String:64 --password wkp")
                   .status,
               0);
-    ASSERT_EQ(RunTool("create-index " + db_ + " category ByName name --case-insensitive"
-                      " --password wkp").status, 0);
-    const Result r = RunTool(
-        "insert " + db_ + " category --password wkp --json '"
-        "[{\"id\":1,\"parent_id\":0,\"name\":\"Downloading\"},"
-        "{\"id\":2,\"parent_id\":0,\"name\":\"Downloaded\"},"
-        "{\"id\":3,\"parent_id\":1,\"name\":\"Drafts\"},"
-        "{\"id\":4,\"parent_id\":0,\"name\":\"Music\"}]'");
+    ASSERT_EQ(RunTool("create-index " + db_ +
+                      " category ByName name --case-insensitive"
+                      " --password wkp")
+                  .status,
+              0);
+    const Result r = RunTool("insert " + db_ +
+                             " category --password wkp --json '"
+                             "[{\"id\":1,\"parent_id\":0,\"name\":\"Downloading\"},"
+                             "{\"id\":2,\"parent_id\":0,\"name\":\"Downloaded\"},"
+                             "{\"id\":3,\"parent_id\":1,\"name\":\"Drafts\"},"
+                             "{\"id\":4,\"parent_id\":0,\"name\":\"Music\"}]'");
     ASSERT_EQ(r.status, 0) << r.output;
   }
   // The ids of the dumped records, in order.

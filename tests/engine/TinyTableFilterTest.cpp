@@ -30,7 +30,7 @@ class TinyTableFilterTest : public ::testing::Test {
     const struct {
       int64_t id, parent, level;
       const char* name;
-    } rows[] = {{1, 0, 1, "Alpha"}, {2, 1, 2, "beta"}, {3, 1, 1, "Apple"},
+    } rows[] = {{1, 0, 1, "Alpha"}, {2, 1, 2, "beta"},  {3, 1, 1, "Apple"},
                 {4, 0, 1, "axe"},   {5, 4, 2, "Delta"}, {6, 0, 1, "Echo"}};
     for (const auto& r : rows) {
       t.Append();
@@ -139,9 +139,9 @@ TEST_F(TinyTableFilterTest, LocateByIndexOrByScan) {
       {"name", {std::string("AP")}, loCaseInsensitive | loPartialKey, 3},
       {"name", {std::string("Ap")}, loPartialKey, 3},
       {"name", {std::string("Ap")}, 0, 0},
-      {"id", {int64_t{4}}, 0, 4},                              // ById
+      {"id", {int64_t{4}}, 0, 4},  // ById
       {"id", {int64_t{9}}, 0, 0},
-      {"parent_id;level", {int64_t{1}, int64_t{1}}, 0, 3},     // no index on both
+      {"parent_id;level", {int64_t{1}, int64_t{1}}, 0, 3},  // no index on both
       {"level,name", {int64_t{2}, std::string("BETA")}, loCaseInsensitive, 2},
   };
   for (const Case& c : cases) {

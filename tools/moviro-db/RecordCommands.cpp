@@ -308,7 +308,8 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   engine::TRecordImage rec(table);
   // Only the records the filter text accepts (parsed before anything is printed).
   std::unique_ptr<RecordFilter> accepts;
-  if (filter != nullptr) accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
+  if (filter != nullptr)
+    accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
   int32_t written = 0;
   Progress progress("dump", list->Count());
   // A field of that name takes the place of the record number in JSON.
@@ -356,7 +357,8 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
-  const Args args = ParseArgs(raw, {"--json", "--csv"}, {"--index", "--filter", "--filter-options"});
+  const Args args =
+      ParseArgs(raw, {"--json", "--csv"}, {"--index", "--filter", "--filter-options"});
   if (args.positional.empty() || args.positional.size() > 2)
     throw EUsage("FILE and at most one TABLE are expected");
   if (args.Has("--json") && args.Has("--csv")) throw EUsage("--json and --csv exclude each other");
@@ -364,7 +366,8 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
   const std::string* indexName = args.Option("--index");
   const std::string* filter = args.Option("--filter");
   const std::string* filterOptions = args.Option("--filter-options");
-  if (filterOptions != nullptr && filter == nullptr) throw EUsage("--filter-options needs --filter");
+  if (filterOptions != nullptr && filter == nullptr)
+    throw EUsage("--filter-options needs --filter");
   const engine::TFilterOptions options = filterOptions ? ParseFilterOptions(*filterOptions) : 0;
   if (filter != nullptr && filter->empty()) filter = nullptr;  // an empty filter accepts all
   auto io = OpenDatabase(args.positional[0], true, args);

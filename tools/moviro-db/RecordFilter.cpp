@@ -42,7 +42,8 @@ RecordFilter::RecordFilter(engine::TTinyTableIO& table, engine::TRecordImage& re
 bool RecordFilter::Accepts() {
   for (int32_t f = 0; f < record_.FieldCount(); ++f) {
     const std::vector<uint8_t>& slot = record_.Slot(f);
-    if (!slot.empty()) std::memcpy(buffer_.data() + offsets_[static_cast<size_t>(f)], slot.data(), slot.size());
+    if (!slot.empty())
+      std::memcpy(buffer_.data() + offsets_[static_cast<size_t>(f)], slot.data(), slot.size());
   }
   return parser_->Evaluate(options_);
 }

@@ -23,9 +23,10 @@ namespace {
 
 std::string ToUtf8(const UChar* text, int32_t length) {
   std::string out;
-  if (length > 0) Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text),
-                                                   static_cast<size_t>(length)),
-                              out);
+  if (length > 0)
+    Utf16ToUtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length)),
+        out);
   return out;
 }
 
