@@ -215,6 +215,22 @@ TEST_F(TinyTableFilterTest, MasterRange) {
   detail.SetMasterSource(nullptr);
   EXPECT_FALSE(detail.RangeActive());
   EXPECT_EQ(detail.RecordCount(), 6);
+
+  // a detail opened while its master is open follows it from the start
+  TTinyTable late(nullptr);
+  late.SetMasterFields("id");
+  late.SetMasterSource(&source);
+  Open(late, "ByParent");
+  EXPECT_EQ(Ids(late), (std::vector<int64_t>{2, 3}));
+}
+
+TEST_F(TinyTableFilterTest, FilterSetBeforeOpenAppliesAtOpen) {
+  TTinyTable t(nullptr);
+  t.SetFilter("level = 2");
+  t.SetFiltered(true);
+  Open(t);
+  EXPECT_EQ(t.RecordCount(), 2);
+  EXPECT_EQ(t.FieldByName("id").AsLargeInt(), 2);
 }
 
 TEST_F(TinyTableFilterTest, RefreshOfARangedViewWithoutAnIndexRaises) {
