@@ -236,7 +236,8 @@ void TTinyTable::InternalSetToRecord(TRecordBuffer buffer) {
 
 int32_t TTinyTable::GetRecNo() {
   UpdateCursorPos();
-  if (curRec_ == -1 && recList_.Count() > 0) return 1;
+  if (recList_.Count() == 0) return 0;
+  if (curRec_ == -1) return 1;
   return curRec_ + 1;
 }
 
