@@ -1,6 +1,7 @@
 // Record buffers, field data and the date and time record forms of table datasets.
 #include "engine/TDEDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -93,7 +94,11 @@ TOptimBlobStream* TTDEDataSet::BlobStreamIn(TRecordBuffer buffer, int32_t fieldN
 }
 
 void TTDEDataSet::InternalInitRecord(TRecordBuffer buffer) {
-  const framework::TTimeStamp now = framework::DateTimeToTimeStamp(framework::Now());
+  // The clock is read only for a record that has a date or a time of day.
+  const bool dated = std::any_of(fieldTypes_.begin(), fieldTypes_.end(),
+                                 [](int32_t t) { return t == ftDate || t == ftTime; });
+  const framework::TTimeStamp now =
+      dated ? framework::DateTimeToTimeStamp(framework::Now()) : framework::TTimeStamp{};
   for (size_t i = 0; i < fieldTypes_.size(); ++i) {
     uint8_t* p = buffer + fieldBufOffsets_[i];
     const int32_t type = fieldTypes_[i];

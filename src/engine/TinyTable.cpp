@@ -124,10 +124,19 @@ void TTinyTable::InternalOpen() {
     item.Active = Fields().FieldByNumber(i + 1) != nullptr;
   }
   AllocKeyBuffers();
+  hasBlobs_ = false;
+  for (int32_t i = 0; i < FieldDefs().Count(); ++i)
+    hasBlobs_ = hasBlobs_ || IsBlobType(FieldDefs().Items(i).DataType);
+  DropReadAhead();
+  lastReadPos_ = -2;
+  if (!hasBlobs_) scratch_ = AllocRecordBuffer();
 }
 
 void TTinyTable::InternalClose() {
   FreeKeyBuffers();
+  if (scratch_) FreeRecordBuffer(scratch_);
+  DropReadAhead();
+  ahead_.clear();
   if (tableIO_) tableIO_->Close();
   tableIO_ = nullptr;
   recList_.Clear();
@@ -172,8 +181,42 @@ TFieldBuffers& TTinyTable::BuffersOver(TRecordBuffer buffer) {
 }
 
 void TTinyTable::ReadRecordData(TRecordBuffer buffer, int32_t pos) {
-  if (pos < 0 || pos >= recList_.Count()) return;
+  const int32_t count = recList_.Count();
+  if (pos < 0 || pos >= count) return;
+  const size_t size = static_cast<size_t>(RecDataSize());
+  if (scratch_) {
+    if (aheadVersion_ != tableIO_->ListsVersion()) DropReadAhead();
+    const int32_t slot = pos - aheadFirst_;
+    if (slot >= 0 && slot < aheadCount_ &&
+        aheadRecIndex_[static_cast<size_t>(slot)] == recList_.At(pos).RecIndex) {
+      std::memcpy(buffer, ahead_.data() + static_cast<size_t>(slot) * size, size);
+      lastReadPos_ = pos;
+      return;
+    }
+    if (pos == lastReadPos_ + 1 && count - pos > 1) {
+      const int32_t n = std::min(kReadAhead, count - pos);
+      ahead_.resize(static_cast<size_t>(n) * size);
+      aheadRecIndex_.assign(static_cast<size_t>(n), -1);
+      aheadFirst_ = pos;
+      aheadCount_ = 0;
+      aheadVersion_ = tableIO_->ListsVersion();
+      tableIO_->ReadRecordsData(BuffersOver(scratch_), recList_, pos, n, [&](int32_t at) {
+        const int32_t i = at - pos;
+        if (i < 0 || i >= n) return false;
+        std::memcpy(ahead_.data() + static_cast<size_t>(i) * size, scratch_, size);
+        aheadRecIndex_[static_cast<size_t>(i)] = recList_.At(at).RecIndex;
+        aheadCount_ = i + 1;
+        return true;
+      });
+      if (aheadCount_ > 0) {
+        std::memcpy(buffer, ahead_.data(), size);
+        lastReadPos_ = pos;
+        return;
+      }
+    }
+  }
   tableIO_->ReadRecordData(BuffersOver(buffer), recList_, pos);
+  lastReadPos_ = pos;
 }
 
 framework::TGetResult TTinyTable::GetRecord(TRecordBuffer buffer, framework::TGetMode mode,
@@ -316,6 +359,7 @@ bool TTinyTable::ResyncViewAfterReload(int32_t recIndex) {
 }
 
 void TTinyTable::PostBuffer(TRecordBuffer buffer, bool modify) {
+  DropReadAhead();
   TFieldBuffers& buffers = BuffersOver(buffer);
   const bool flush = FlushFlag();
   if (modify) {
@@ -357,6 +401,7 @@ void TTinyTable::InternalDelete() {
   const int32_t nextIndex = curRec_ + 1 < count ? recList_.At(curRec_ + 1).RecIndex : -1;
   const int32_t physPos = tableIO_->PhysicalPosOf(recIndex);
   if (physPos < 0) DatabaseError("记录位置无效");
+  DropReadAhead();
   tableIO_->DeleteRecordData(physPos, FlushFlag());
   if (ResyncViewAfterReload(nextIndex)) {
     if (nextIndex < 0 || ViewPosOf(nextIndex) < 0) curRec_ = recList_.Count() - 1;

@@ -113,6 +113,20 @@ class TTinyTable : public TTDEDataSet {
   int32_t FindIndexIdx(const std::string& indexName) const;
   bool FlushFlag() const;
 
+  // Walking forward reads the next records of the view in one run and keeps
+  // their decoded data areas here (tables without blob fields only). A slot
+  // counts only while its record number is still the one at its position.
+  static constexpr int32_t kReadAhead = 64;
+  void DropReadAhead() { aheadCount_ = 0; }
+  std::vector<uint8_t> ahead_;
+  std::vector<int32_t> aheadRecIndex_;
+  int32_t aheadFirst_ = 0;
+  int32_t aheadCount_ = 0;
+  int32_t lastReadPos_ = -2;
+  uint64_t aheadVersion_ = 0;
+  bool hasBlobs_ = false;
+  framework::TRecordBuffer scratch_ = nullptr;
+
   std::string tableName_;
   std::string indexName_;
   bool readOnly_ = false;

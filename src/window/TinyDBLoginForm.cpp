@@ -11,8 +11,7 @@
 
 namespace window {
 
-TTinyDBLoginForm::TTinyDBLoginForm(const std::string& fileName, QWidget* parent)
-    : QDialog(parent) {
+TTinyDBLoginForm::TTinyDBLoginForm(const std::string& fileName, QWidget* parent) : QDialog(parent) {
   setFont(QApplication::font("QMessageBox"));
   setWindowTitle(QString::fromUtf8("数据库登录"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

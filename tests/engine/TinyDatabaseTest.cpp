@@ -243,7 +243,8 @@ TEST_F(TinyDatabaseTest, AutoSessionNames) {
   EXPECT_EQ(ErrorOf([&] { session->SetSessionName("x"); }),
             "当 AutoSessionName 启用时不能修改 SessionName");
   EXPECT_EQ(ErrorOf([&] { new TTinySession(&form); }),
-            "当会话“" + session->SessionName() + "”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块");
+            "当会话“" + session->SessionName() +
+                "”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块");
   session->SetAutoSessionName(false);
   auto* second = new TTinySession(&form);
   (void)second;

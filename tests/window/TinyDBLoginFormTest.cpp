@@ -30,8 +30,10 @@ TEST(TinyDBLoginFormTest, ControlsAtTheirDesignPlaces) {
       {form.BackPanel, "BackPanel", QRect(8, 8, TTinyDBLoginForm::kClientWidth - 16, 75)},
       {form.DatabaseLabel, "DatabaseLabel", QRect(12, 15, 0, 0)},
       {form.PasswordLabel, "PasswordLabel", QRect(12, 45, 0, 0)},
-      {form.DatabaseEdit, "DatabaseEdit", QRect(86, 12, TTinyDBLoginForm::kClientWidth - 16 - 4 - 98, 21)},
-      {form.PasswordEdit, "PasswordEdit", QRect(86, 42, TTinyDBLoginForm::kClientWidth - 16 - 4 - 98, 21)},
+      {form.DatabaseEdit, "DatabaseEdit",
+       QRect(86, 12, TTinyDBLoginForm::kClientWidth - 16 - 4 - 98, 21)},
+      {form.PasswordEdit, "PasswordEdit",
+       QRect(86, 42, TTinyDBLoginForm::kClientWidth - 16 - 4 - 98, 21)},
       {form.OkButton, "OkButton", QRect(109, 94, 0, 0)},
       {form.CancelButton, "CancelButton", QRect(191, 94, 0, 0)},
   };
