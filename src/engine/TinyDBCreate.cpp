@@ -50,7 +50,7 @@ class LockScope {
 
 }  // namespace
 
-void TTinyDBFileIO::DropDanglingTables() {
+int32_t TTinyDBFileIO::DropDanglingTables(bool dryRun) {
   const int64_t size = FileSize();
   format::TTableTab tab = tableTab_;
   int32_t kept = 0;
@@ -59,10 +59,12 @@ void TTinyDBFileIO::DropDanglingTables() {
     if (at >= format::kHeadSize && at + format::kTableHeaderSize <= size)
       tab.TableHeaderOffset[static_cast<size_t>(kept++)] = static_cast<int32_t>(at);
   }
-  if (kept == tab.TableCount) return;
+  const int32_t dropped = tab.TableCount - kept;
+  if (dropped == 0 || dryRun) return dropped;
   tab.TableCount = kept;
   tableTab_ = tab;
   WriteTableTab();
+  return dropped;
 }
 
 bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlobs,

@@ -134,6 +134,13 @@ class TTinyTableIO : public TBlobFetcher {
   bool FieldIsEncrypted(int32_t fieldIdx);
   bool FieldIsCompressed(int32_t fieldIdx);
 
+  // Under the lock: marks deleted the records whose fixed part is missing or
+  // shared, cuts a record total the record table cannot hold, and rewrites
+  // every index chain from the live records in key order (deleted records
+  // after them), adding missing index-table blocks. Returns one line per
+  // change; with dryRun writes nothing. Leaves the table loaded.
+  std::vector<std::string> Repair(bool dryRun);
+
   // Fetches a record's blob for a lazy blob stream (no file lock).
   void FetchBlob(TMemoryStream& dest, int32_t blobPos, bool encrypted, bool compressed) override;
 
