@@ -95,5 +95,36 @@ TEST(RepairCommandTest, RebuildsChainsAndDropsWhatHasNoData) {
   EXPECT_EQ(keys, (std::vector<int32_t>{10, 20, 30, 40}));
 }
 
+TEST(RepairCommandTest, DumpGoesOnAfterARecordItCannotRead) {
+  table_test::TempDir dir;
+  const std::string path = dir.File("d.dat");
+  table_test::CreateDb(path, {});
+  int32_t secondFixed = 0;
+  {
+    table_test::FastLockLink link;
+    auto io = table_test::OpenDb(path, &link);
+    ASSERT_TRUE(io->CreateTable("t", {NewFieldItem("k", ftInteger), NewFieldItem("b", ftBlob)}));
+    TTinyTableIO table(*io);
+    table.SetTableName("t");
+    table.Open();
+    RecordImage rec(table);
+    for (int32_t k : {7, 8, 9}) {
+      rec.Set<int32_t>(0, k).SetBlob(1, "blob" + std::to_string(k));
+      table.AppendRecordData(rec.Buffers(), false);
+    }
+    secondFixed = table.PhysicalList().At(1).DataOffset;
+  }
+  std::vector<uint8_t> bytes = Bytes(path);
+  format::EncodeInt32(bytes.data() + secondFixed + 4 + 4, 1 << 30);  // blob length
+  Put(path, bytes);
+  std::string out;
+  EXPECT_EQ(table_test::RunMoviroDb("dump '" + path + "' t", &out), 1);
+  EXPECT_NE(out.find("record 1 cannot be read"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n0\t7\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n2\t9\t"), std::string::npos) << out;
+  EXPECT_EQ(table_test::RunMoviroDb("dump '" + path + "' t --json", &out), 1);
+  EXPECT_NE(out.find("\"k\": 9"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace engine
