@@ -2,6 +2,7 @@
 #include "engine/TableFile.h"
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
 
 namespace engine {
@@ -49,7 +50,7 @@ int32_t TDBFileTableFile::FindTable(const std::string& name) {
 int32_t TDBFileTableFile::TableHeaderOffset(int32_t tableIdx) {
   const format::TTableTab& tab = fileIO_.TableTab();
   if (tableIdx < 0 || tableIdx >= tab.TableCount || tableIdx >= format::kMaxTables)
-    DatabaseError("表的序号无效");
+    DatabaseError(msg::kBadTableNumber);
   return tab.TableHeaderOffset[static_cast<size_t>(tableIdx)];
 }
 

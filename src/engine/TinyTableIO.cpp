@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "platform/Collation.h"
 
 namespace engine {
@@ -78,7 +79,7 @@ format::TTableHeader TTinyTableIO::ReadHeader() {
 
 void TTinyTableIO::Load() {
   tableIdx_ = file_.FindTable(tableName_);
-  if (tableIdx_ < 0) DatabaseErrorFmt("表“%s”未找到", tableName_);
+  if (tableIdx_ < 0) DatabaseErrorFmt(msg::kTableNotFound, tableName_);
   headerOffset_ = file_.TableHeaderOffset(tableIdx_);
   header_ = ReadHeader();
 
@@ -116,7 +117,7 @@ void TTinyTableIO::Load() {
   for (int32_t f = 0; f < fieldDefs_.Count(); ++f)
     if (SlotSize(f) <= 0 || recSize_ > format::kMaxRecordSize ||
         (header_.RecordTotal > 0 && int64_t{recSize_} > file_.FileSize()))
-      DatabaseErrorFmt("表“%s”的字段定义已损坏", tableName_);
+      DatabaseErrorFmt(msg::kFieldDefsDamaged, tableName_);
   LoadLists();
 }
 
@@ -146,7 +147,7 @@ void TTinyTableIO::LoadLists() {
   // Every counted record has a 5-byte entry in the file: a larger total is
   // damage. Nothing below is sized by the total itself, only by what was read.
   if (header_.RecordTotal < 0 || total > fileSize / format::kRecordTabEntrySize)
-    DatabaseErrorFmt("表“%s”的记录表或索引表已损坏", tableName_);
+    DatabaseErrorFmt(msg::kDamaged, tableName_);
 
   // The record table, block by block. A chain that ends early (a damaged file)
   // leaves the records it does not reach out, as if deleted.
@@ -492,7 +493,7 @@ int32_t TTinyTableIO::GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx) {
 }
 
 void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list, int32_t pos) {
-  if (pos < 0 || pos >= list.Count()) DatabaseError("记录位置无效");
+  if (pos < 0 || pos >= list.Count()) DatabaseError(msg::kBadRecordPosition);
   const TRecordRef ref = list.At(pos);
   std::vector<uint8_t>& fixed = scratchFixed_;
   fixed.resize(static_cast<size_t>(recSize_));
@@ -506,7 +507,7 @@ void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list
 
 void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {
   if (recIndex < 0 || recIndex >= static_cast<int32_t>(recTabItems_.size()))
-    DatabaseError("记录位置无效");
+    DatabaseError(msg::kBadRecordPosition);
   const int32_t dataOffset = recTabItems_[recIndex].DataOffset;
   dest.Clear();
   if (IsBlobType(fieldDefs_.Items(fieldIdx).FieldType)) {
