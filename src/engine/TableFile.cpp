@@ -9,7 +9,7 @@ namespace engine {
 
 void TTableFile::DecodeFields(const TSlotCoding* slots, int32_t count) {
   for (int32_t k = 0; k < count; ++k)
-    DecodeField(slots[k].Source, slots[k].Dest, slots[k].Size, slots[k].Encrypted);
+    DecodeField(slots[k].Source, slots[k].Dest, slots[k].Encrypted, slots[k].Size);
 }
 
 void TDBFileTableFile::Lock() {
@@ -62,11 +62,11 @@ int32_t TDBFileTableFile::TableCount() {
   return fileIO_.TableTab().TableCount;
 }
 
-void TDBFileTableFile::EncodeField(const void* source, void* dest, int32_t size, bool encrypt) {
+void TDBFileTableFile::EncodeField(const void* source, void* dest, bool encrypt, int32_t size) {
   fileIO_.EncodeField(source, dest, encrypt, size);
 }
 
-void TDBFileTableFile::DecodeField(const void* source, void* dest, int32_t size, bool encrypt) {
+void TDBFileTableFile::DecodeField(const void* source, void* dest, bool encrypt, int32_t size) {
   fileIO_.DecodeField(source, dest, encrypt, size);
 }
 

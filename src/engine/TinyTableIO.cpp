@@ -339,7 +339,7 @@ void TTinyTableIO::ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<ui
   raw.resize(static_cast<size_t>(size));
   out.resize(static_cast<size_t>(size));
   file_.ReadAt(int64_t{dataOffset} + fieldOffsets_[fieldIdx], raw.data(), size);
-  file_.DecodeField(raw.data(), out.data(), size, FieldIsEncrypted(fieldIdx));
+  file_.DecodeField(raw.data(), out.data(), FieldIsEncrypted(fieldIdx), size);
 }
 
 const uint8_t* TTinyTableIO::StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx) {

@@ -406,7 +406,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
     }
     const int32_t size = SlotSize(f);
     CopyIntoSlot(buffers.Items(f), slot, size);
-    file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+    file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
   }
 
   stale_ = true;
@@ -585,8 +585,8 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
       }
       const int32_t size = SlotSize(f);
       stored[f].resize(static_cast<size_t>(size));
-      file_.DecodeField(fixed.data() + fieldOffsets_[f], stored[f].data(), size,
-                        FieldIsEncrypted(f));
+      file_.DecodeField(fixed.data() + fieldOffsets_[f], stored[f].data(), FieldIsEncrypted(f),
+                        size);
       effective.Add(stored[f].data(), type, size);
     }
     for (int32_t i = 0; i < indexCount; ++i) {
@@ -650,7 +650,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
       int32_t value;
       std::memcpy(&value, slot.data(), 4);
       if (value == 0) continue;
-      file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+      file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
       if (value > header_.AutoIncCounter) {
         header_.AutoIncCounter = value;
         counterRaised = true;
@@ -659,7 +659,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
     }
     // Text keeps the layout's zero padding after its terminator.
     if (IsStringType(type)) PadText(slot.data(), size);
-    file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+    file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
   }
 
   // Out of every chain it moves in ...
