@@ -487,7 +487,8 @@ int32_t TTinyTableIO::SearchIndexBound(TFieldBuffers& buffers, const TIndexList&
 
 int32_t TTinyTableIO::GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx) {
   int32_t state = kSearchEmpty;
-  const int32_t result = SearchIndexExact(buffers, IndexList(indexIdx), false, 0, state, indexIdx);
+  const int32_t result =
+      SearchIndexExact(buffers, ListOfIndex(indexIdx), false, 0, state, indexIdx);
   if (state == kSearchEmpty) return 0;
   return state == kSearchBefore ? result : result + 1;
 }
@@ -573,12 +574,12 @@ int32_t TTinyTableIO::PosToPhysical(const TIndexList& list, int32_t pos) const {
 
 int32_t TTinyTableIO::IndexPosToPhysical(int32_t indexIdx, int32_t pos) const {
   if (indexIdx < 0) return PosToPhysical(PhysicalList(), pos);
-  return PosToPhysical(IndexList(indexIdx), pos);
+  return PosToPhysical(ListOfIndex(indexIdx), pos);
 }
 
 int32_t TTinyTableIO::ConvertPos(int32_t fromIndexIdx, int32_t pos, int32_t toIndexIdx) const {
-  const TIndexList& from = fromIndexIdx < 0 ? PhysicalList() : IndexList(fromIndexIdx);
-  const TIndexList& to = toIndexIdx < 0 ? PhysicalList() : IndexList(toIndexIdx);
+  const TIndexList& from = fromIndexIdx < 0 ? PhysicalList() : ListOfIndex(fromIndexIdx);
+  const TIndexList& to = toIndexIdx < 0 ? PhysicalList() : ListOfIndex(toIndexIdx);
   return ConvertPosToList(from, pos, to);
 }
 

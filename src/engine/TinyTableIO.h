@@ -63,11 +63,13 @@ class TTinyTableIO : public TBlobFetcher {
   int32_t RecSize() const { return recSize_; }
   int32_t AutoIncFieldIdx() const { return autoIncFieldIdx_; }
 
-  // Slot 0: the physical list (live records by record number); slot i + 1: index i.
+  // Lists by slot: slot 0 is the physical list (live records by record
+  // number), slot i + 1 the list of index i. ListOfIndex takes the index
+  // number instead (the list in slot indexIdx + 1).
   int32_t IndexListCount() const { return static_cast<int32_t>(indexLists_.size()); }
   const TIndexList& IndexLists(int32_t slot) const { return indexLists_.at(slot); }
   const TIndexList& PhysicalList() const { return indexLists_.at(0); }
-  const TIndexList& IndexList(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
+  const TIndexList& ListOfIndex(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
 
   int32_t GetPrimaryIndexIdx() const;
 

@@ -55,7 +55,7 @@ void TTinyTableIO::CheckUnique(TFieldBuffers& buffers, int32_t ownRecIndex) {
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const TTinyIndexDef& index = indexDefs_.Items(i);
     if (!(index.Options & (tiPrimary | tiUnique))) continue;
-    const TIndexList& list = IndexList(i);
+    const TIndexList& list = ListOfIndex(i);
     int32_t state = kSearchEmpty;
     int32_t pos = SearchIndexBound(buffers, list, false, 0, state, true, i);
     if (state != kSearchFound) continue;
@@ -187,7 +187,7 @@ void TTinyTableIO::CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32
 }
 
 int32_t TTinyTableIO::PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, int32_t skipRec) {
-  const TIndexList& list = IndexList(indexIdx);
+  const TIndexList& list = ListOfIndex(indexIdx);
   const int32_t p = GetInsertPos(buffers, indexIdx);
   CheckChainNeighbours(indexIdx, p > 0 ? list.At(p - 1).RecIndex : -1,
                        p < list.Count() ? list.At(p).RecIndex : -1, skipRec);
@@ -435,7 +435,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   std::vector<int32_t> newIdxBlock(static_cast<size_t>(indexCount), -1);
   for (int32_t i = 0; i < indexCount; ++i) {
     const int32_t p = places[i];
-    const TIndexList& list = IndexList(i);
+    const TIndexList& list = ListOfIndex(i);
     int32_t next = -1;
     if (n > 0)
       next = p == 0 ? header_.IndexHeader[i].StartIndex
@@ -486,7 +486,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   if (headMoved) WriteWholeHeader();
   for (int32_t i = 0; i < indexCount; ++i) {
     if (n == 0 || places[i] == 0) continue;
-    format::TIndexTabItem pred = ReadIndexEntry(i, IndexList(i).At(places[i] - 1).RecIndex);
+    format::TIndexTabItem pred = ReadIndexEntry(i, ListOfIndex(i).At(places[i] - 1).RecIndex);
     pred.Next = n;
     WriteIndexEntry(i, pred);
   }
@@ -678,7 +678,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
     // record between the two (checked above).
     const int32_t total = static_cast<int32_t>(recTabItems_.size());
     format::TIndexTabItem e =
-        ReadIndexEntry(i, old == 0 ? ih.StartIndex : IndexList(i).At(old - 1).RecIndex);
+        ReadIndexEntry(i, old == 0 ? ih.StartIndex : ListOfIndex(i).At(old - 1).RecIndex);
     for (int32_t steps = 0; e.Next != recIndex && e.Next >= 0 && e.Next < total && steps < total;
          ++steps)
       e = ReadIndexEntry(i, e.Next);
@@ -729,7 +729,7 @@ void TTinyTableIO::DeleteRecordData(int32_t physPos, bool flushNow) {
     if (needsRecovery_) Recover();
     MarkDeleted(recIndex);
     for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
-      const int32_t p = FindInList(IndexList(i), recIndex);
+      const int32_t p = FindInList(ListOfIndex(i), recIndex);
       if (p >= 0) indexLists_[i + 1].Erase(p);
     }
     const int32_t p = FindPhysical(recIndex);

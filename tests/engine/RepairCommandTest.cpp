@@ -89,7 +89,7 @@ TEST(RepairCommandTest, RebuildsChainsAndDropsWhatHasNoData) {
   std::vector<int32_t> keys;
   for (int32_t pos = 0; pos < 4; ++pos) {
     RecordImage rec(table);
-    table.ReadRecordData(rec.Buffers(), table.IndexList(0), pos);
+    table.ReadRecordData(rec.Buffers(), table.ListOfIndex(0), pos);
     keys.push_back(rec.Get<int32_t>(0));
   }
   EXPECT_EQ(keys, (std::vector<int32_t>{10, 20, 30, 40}));

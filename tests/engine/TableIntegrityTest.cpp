@@ -80,7 +80,7 @@ struct Handle {
 std::vector<int32_t> KeysInOrder(const std::string& path, int32_t indexIdx) {
   Handle h(path);
   std::vector<int32_t> keys;
-  const TIndexList& list = h.table.IndexList(indexIdx);
+  const TIndexList& list = h.table.ListOfIndex(indexIdx);
   for (int32_t pos = 0; pos < list.Count(); ++pos) {
     RecordImage rec(h.table);
     h.table.ReadRecordData(rec.Buffers(), list, pos);
