@@ -10,6 +10,8 @@ inline constexpr char kInvalidFile[] = "数据库文件“%s”是一个无效�
 inline constexpr char kVersion100[] = "Version 1.00 不兼容";
 inline constexpr char kVersionTooHigh[] = "数据库文件的版本太高";
 inline constexpr char kInvalidDbName[] = "无效的数据库名称“%s”";
+// The file and the structure that could not be read.
+inline constexpr char kFileDamaged[] = "数据库文件“%s”已损坏：无法读取%s";
 inline constexpr char kLockTimeout[] = "等待解锁超时";
 inline constexpr char kCompressNotFound[] = "压缩算法模块“%s”未找到";
 inline constexpr char kEncryptNotFound[] = "加密算法模块“%s”未找到";

@@ -237,15 +237,26 @@ int64_t TTinyDBFileIO::FileSize() const {
   return IsOpen() ? stream_->Size() : 0;
 }
 
+void TTinyDBFileIO::ReadStructure(int64_t position, void* buffer, int64_t size,
+                                  const std::string& what) {
+  // A file cut short or pointing past its end: the caller learns which file
+  // and which structure, as a database error. Errors of the system while
+  // reading stay stream errors.
+  if (IsOpen() && (position < 0 || position + size > FileSize()))
+    DatabaseError(FormatMessage(FormatMessage(msg::kFileDamaged, databaseName_), what) + " (" +
+                  std::to_string(size) + " bytes at offset " + std::to_string(position) + ")");
+  ReadBuffer(position, buffer, size);
+}
+
 void TTinyDBFileIO::ReadDBOptions() {
   uint8_t raw[format::kDBOptionsSize];
-  ReadBuffer(format::kDBOptionsOffset, raw, sizeof raw);
+  ReadStructure(format::kDBOptionsOffset, raw, sizeof raw, "数据库选项");
   dbOptions_ = format::TDBOptions::DecodeFrom(raw);
 }
 
 void TTinyDBFileIO::ReadTableTab() {
   uint8_t raw[format::kTableTabSize];
-  ReadBuffer(format::kTableTabOffset, raw, sizeof raw);
+  ReadStructure(format::kTableTabOffset, raw, sizeof raw, "表目录");
   format::TTableTab tab = format::TTableTab::DecodeFrom(raw);
   // A count outside 0..256 cannot come from a sound file; keep the lookups
   // inside the directory.
@@ -262,7 +273,8 @@ void TTinyDBFileIO::WriteTableTab() {
 void TTinyDBFileIO::ReadTableHeader(int32_t tableIdx, format::TTableHeader& header) {
   if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream read error");
   uint8_t raw[format::kTableHeaderSize];
-  ReadBuffer(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw);
+  ReadStructure(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw,
+                "表头 " + std::to_string(tableIdx));
   header = format::TTableHeader::DecodeFrom(raw);
 }
 
@@ -281,7 +293,7 @@ std::string TTinyDBFileIO::ReadTableName(int32_t tableIdx) {
   const int64_t at = tableTab_.TableHeaderOffset[static_cast<size_t>(tableIdx)];
   if (at < format::kHeadSize || at + format::kTableHeaderSize > FileSize()) return {};
   uint8_t raw[format::kNameSize];
-  ReadBuffer(at, raw, sizeof raw);
+  ReadStructure(at, raw, sizeof raw, "表头 " + std::to_string(tableIdx));
   return format::DecodeName(raw);
 }
 

@@ -174,6 +174,9 @@ class TTinyDBFileIO {
  private:
   TTinyDBFileStream* DiskStream() const;
   std::string ReadTableName(int32_t tableIdx);
+  // ReadBuffer of one of the file's structures (what names it); a read past
+  // the end raises the engine's error naming the file and the structure.
+  void ReadStructure(int64_t position, void* buffer, int64_t size, const std::string& what);
   void CheckSignature(TStream& stream, const std::string& fileName);
   void WriteAt(int64_t position, const void* buffer, int64_t size);
 
