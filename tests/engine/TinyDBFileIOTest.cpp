@@ -145,15 +145,15 @@ TEST_F(OpenChecks, SignatureAndVersion) {
 }
 
 TEST_F(OpenChecks, DamagedFilesRaiseErrorsNotCrashes) {
-  // A head cut short after the signature.
+  // A head cut short after the signature: the error names the file and what
+  // could not be read.
   std::vector<uint8_t> cut(head_.begin(), head_.begin() + 3000);
-  EXPECT_THROW(
-      {
-        WriteFile(fs_, "/db", cut);
-        TTinyDBFileIO io(nullptr, fs_);
-        io.Open("/db", mtDisk, false, false);
-      },
-      EStreamError);
+  EXPECT_EQ(ErrorOf([&] {
+              WriteFile(fs_, "/db", cut);
+              TTinyDBFileIO io(nullptr, fs_);
+              io.Open("/db", mtDisk, false, false);
+            }),
+            "数据库文件“/db”已损坏：无法读取表目录 (1032 bytes at offset 2789)");
 
   // A directory that points outside the file, with an absurd count.
   std::vector<uint8_t> b = head_;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 #include <numeric>
+#include <sstream>
 
 #include "Command.h"
 #include "ValueConversion.h"
@@ -287,8 +288,9 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Adds the records left out (unreadable) to skipped.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first) {
+               int format, std::ostream& out, bool first, int& skipped) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -296,7 +298,7 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   if (indexName != nullptr) {
     const int32_t i = table.IndexDefs().IndexOf(*indexName);
     if (i < 0) engine::DatabaseErrorFmt("索引“%s”未找到", *indexName);
-    list = &table.IndexList(i);
+    list = &table.ListOfIndex(i);
   }
   engine::TTinyFieldDefs& defs = table.FieldDefs();
   const int32_t fields = defs.Count();
@@ -315,31 +317,47 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
+  int32_t written = 0;
   for (int32_t p = 0; p < list->Count(); ++p) {
-    table.ReadRecordData(rec.Buffers(), *list, p);
     const int32_t recno = list->At(p).RecIndex;
-    if (format == 1) {
-      out << (p ? ",\n  {" : "\n  {");
-      const char* separator = "";
-      if (jsonRecno) {
-        out << "\"recno\": " << recno;
-        separator = ", ";
+    // A record that cannot be read or decoded (a damaged file) is reported
+    // and left out; the dump goes on with the next.
+    std::string row;
+    try {
+      table.ReadRecordData(rec.Buffers(), *list, p);
+      std::ostringstream line;
+      if (format == 1) {
+        line << "{";
+        const char* separator = "";
+        if (jsonRecno) {
+          line << "\"recno\": " << recno;
+          separator = ", ";
+        }
+        for (int32_t f = 0; f < fields; ++f) {
+          line << separator << JsonName(defs.Items(f).Name()) << ": "
+               << FieldJson(rec, defs.Items(f), f).dump();
+          separator = ", ";
+        }
+        line << "}";
+      } else {
+        line << recno;
+        for (int32_t f = 0; f < fields; ++f)
+          line << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
+        line << "\n";
       }
-      for (int32_t f = 0; f < fields; ++f) {
-        out << separator << JsonName(defs.Items(f).Name()) << ": "
-            << FieldJson(rec, defs.Items(f), f).dump();
-        separator = ", ";
-      }
-      out << "}";
-    } else {
-      out << recno;
-      for (int32_t f = 0; f < fields; ++f)
-        out << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
-      out << "\n";
+      row = line.str();
+    } catch (const std::exception& e) {
+      std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
+                << " cannot be read: " << e.what() << "\n";
+      ++skipped;
+      continue;
     }
+    if (format == 1) out << (written ? ",\n  " : "\n  ");
+    out << row;
+    ++written;
     progress.Update(p + 1);
   }
-  if (format == 1) out << (list->Count() ? "\n]" : "]");
+  if (format == 1) out << (written ? "\n]" : "]");
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
@@ -358,10 +376,11 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
     io->GetTableNames(names);
   }
   if (format == 1) out << "{";
+  int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped);
   if (format == 1) out << "}\n";
-  return 0;
+  return skipped == 0 ? 0 : 1;
 }
 
 int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
