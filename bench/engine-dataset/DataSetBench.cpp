@@ -173,7 +173,7 @@ void LayerLookup(benchmark::State& state) {
   const int64_t rows = state.range(0);
   Layer layer(TableFile(rows, "layer-lookup"));
   std::mt19937_64 rng(7);
-  const TIndexList& list = layer.table.IndexList(0);
+  const TIndexList& list = layer.table.ListOfIndex(0);
   for (auto _ : state) {
     const int64_t id = IdOf(static_cast<int64_t>(rng() % static_cast<uint64_t>(rows)));
     std::memcpy(layer.image->Slot(0).data(), &id, 8);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/FieldBuffers.h"
 #include "engine/TinyDatabase.h"
 #include "engine/TinySession.h"
@@ -202,7 +203,7 @@ bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
   }
   if (buffer) {
     const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError("常规错误");
+    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
     std::memcpy(buffer, rec + fieldBufOffsets_[static_cast<size_t>(n - 1)],
                 static_cast<size_t>(FieldDataSize(n)));
   }
@@ -221,7 +222,7 @@ void TTDEDataSet::SetFieldData(framework::TField& field, const void* buffer) {
       std::memset(p + 1, 0, static_cast<size_t>(field.DataSize()));
   } else if (buffer) {
     const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError("常规错误");
+    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
     std::memcpy(rec + fieldBufOffsets_[static_cast<size_t>(n - 1)], buffer,
                 static_cast<size_t>(FieldDataSize(n)));
   }

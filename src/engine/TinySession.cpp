@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TDBDataSet.h"
 #include "engine/TDEDataSet.h"
 #include "engine/TinyDatabase.h"
@@ -62,9 +63,8 @@ void TTinySession::CheckOwnerSessions(bool checkOwnAuto) {
     auto* other = dynamic_cast<TTinySession*>(&Owner()->Components(i));
     if (!other || other == this) continue;
     if (other->AutoSessionName())
-      DatabaseErrorFmt("当会话“%s”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块",
-                       other->SessionName());
-    if (checkOwnAuto) DatabaseError("不能启用窗体或数据模块上多个会话的 AutoSessionName 属性");
+      DatabaseErrorFmt(msg::kAutoSessionNameOther, other->SessionName());
+    if (checkOwnAuto) DatabaseError(msg::kAutoSessionNameTwice);
   }
 }
 
@@ -92,18 +92,17 @@ void TTinySession::SetActive(bool value) {
 
 void TTinySession::DoActivate() {
   if (OnStartup) OnStartup(*this);
-  if (sessionName_.empty()) DatabaseError("缺少会话名称");
+  if (sessionName_.empty()) DatabaseError(msg::kSessionNameMissing);
   if (!isDefault_) Session().SetActive(true);
   active_ = true;
 }
 
 void TTinySession::SetSessionName(const std::string& name) {
-  if (autoSessionName_ && !settingName_)
-    DatabaseError("当 AutoSessionName 启用时不能修改 SessionName");
+  if (autoSessionName_ && !settingName_) DatabaseError(msg::kAutoSessionNameSet);
   CheckInactive();
   if (!name.empty()) {
     TTinySession* other = List().FindSession(name);
-    if (other && other != this) DatabaseErrorFmt("重复的会话名称“%s”", name);
+    if (other && other != this) DatabaseErrorFmt(msg::kDuplicateSessionName, name);
   }
   sessionName_ = name;
 }
@@ -258,7 +257,7 @@ void TTinySession::CloseDatabase(TTinyDatabase* database) {
 }
 
 void TTinySession::CheckInactive() const {
-  if (active_) DatabaseError("不能在一个活动的会话上执行此操作");
+  if (active_) DatabaseError(msg::kSessionActive);
 }
 
 // --- TTinySessionList
@@ -317,7 +316,7 @@ TTinySession* TTinySessionList::FindSession(const std::string& name) const {
 
 TTinySession* TTinySessionList::GetSession(const std::string& name) const {
   TTinySession* s = FindSession(name);
-  if (!s) DatabaseErrorFmt("无效的会话名称 %s", name);
+  if (!s) DatabaseErrorFmt(msg::kInvalidSessionName, name);
   return s;
 }
 

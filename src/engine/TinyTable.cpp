@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDatabase.h"
 #include "engine/TinyTableIO.h"
 
@@ -58,7 +59,7 @@ void TTinyTable::SetIndexName(const std::string& value) {
 }
 
 void TTinyTable::SetMasterSource(framework::TDataSource* source) {
-  if (source && IsLinkedTo(source)) DatabaseError("不允许循环数据链");
+  if (source && IsLinkedTo(source)) DatabaseError(msg::kCircularDataLink);
   masterLink_->SetDataSource(source);
 }
 
@@ -87,7 +88,7 @@ void TTinyTable::InternalInitFieldDefs() {
 
 void TTinyTable::InternalOpen() {
   TTinyTableIO* table = Database()->FindTableIO(tableName_);
-  if (!table) DatabaseErrorFmt("表“%s”未找到", tableName_);
+  if (!table) DatabaseErrorFmt(msg::kTableNotFound, tableName_);
   table->Open();
   tableIO_ = table;
   recList_.Clear();
@@ -248,7 +249,7 @@ framework::TGetResult TTinyTable::GetRecord(TRecordBuffer buffer, framework::TGe
     std::memcpy(buffer + BookmarkOffset(), &recIndex, 4);
     GetCalcFields(buffer);
   } else if (result == framework::grError && doCheck) {
-    DatabaseError("没有记录");
+    DatabaseError(msg::kNoRecord);
   }
   return result;
 }
@@ -267,7 +268,7 @@ void TTinyTable::InternalGotoBookmark(const framework::TBookmark& bookmark) {
   int32_t recIndex = -1;
   if (bookmark.size() >= 4) std::memcpy(&recIndex, bookmark.data(), 4);
   const int32_t pos = ViewPosOf(recIndex);
-  if (pos < 0) DatabaseError("书签未找到");
+  if (pos < 0) DatabaseError(msg::kBookmarkNotFound);
   curRec_ = pos;
 }
 
@@ -365,7 +366,7 @@ void TTinyTable::PostBuffer(TRecordBuffer buffer, bool modify) {
   if (modify) {
     const int32_t recIndex = recList_.At(curRec_).RecIndex;
     const int32_t physPos = tableIO_->PhysicalPosOf(recIndex);
-    if (physPos < 0) DatabaseError("记录位置无效");
+    if (physPos < 0) DatabaseError(msg::kBadRecordPosition);
     tableIO_->ModifyRecordData(
         buffers, physPos,
         [this, buffer](int32_t idx, int32_t oldPos, int32_t newPos) {
@@ -396,11 +397,11 @@ void TTinyTable::InternalAddRecord(TRecordBuffer buffer, bool append) {
 
 void TTinyTable::InternalDelete() {
   const int32_t count = recList_.Count();
-  if (curRec_ < 0 || curRec_ >= count) DatabaseError("没有记录");
+  if (curRec_ < 0 || curRec_ >= count) DatabaseError(msg::kNoRecord);
   const int32_t recIndex = recList_.At(curRec_).RecIndex;
   const int32_t nextIndex = curRec_ + 1 < count ? recList_.At(curRec_ + 1).RecIndex : -1;
   const int32_t physPos = tableIO_->PhysicalPosOf(recIndex);
-  if (physPos < 0) DatabaseError("记录位置无效");
+  if (physPos < 0) DatabaseError(msg::kBadRecordPosition);
   DropReadAhead();
   tableIO_->DeleteRecordData(physPos, FlushFlag());
   if (ResyncViewAfterReload(nextIndex)) {
@@ -426,7 +427,7 @@ bool TTinyTable::FindKey(const std::string& indexName,
                          const std::vector<framework::TVariant>& values) {
   CheckActive();
   const int32_t idx = FindIndexIdx(indexName);
-  if (idx < 0) DatabaseErrorFmt("无效的索引名称“%s”", indexName);
+  if (idx < 0) DatabaseErrorFmt(msg::kInvalidIndexName, indexName);
   CheckBrowseMode();
   const TTinyIndexDef& index = tableIO_->IndexDefs().Items(idx);
   const int32_t fieldCount = static_cast<int32_t>(index.FieldIdxes.size());
@@ -455,11 +456,11 @@ bool TTinyTable::FindKey(const std::string& indexName,
 bool TTinyTable::GotoKey(const std::string& indexName) {
   CheckActive();
   const int32_t idx = FindIndexIdx(indexName);
-  if (idx < 0) DatabaseErrorFmt("无效的索引名称“%s”", indexName);
+  if (idx < 0) DatabaseErrorFmt(msg::kInvalidIndexName, indexName);
   CheckBrowseMode();
   Notify(BeforeScroll, *this);
   CursorPosChanged();
-  const TIndexList& list = tableIO_->IndexList(idx);
+  const TIndexList& list = tableIO_->ListOfIndex(idx);
   int32_t state = kSearchEmpty;
   const framework::TDataSetState saved = SetTempState(framework::dsSetKey);
   int32_t pos;
