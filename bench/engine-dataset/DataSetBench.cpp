@@ -22,6 +22,7 @@
 #include "engine/TinySession.h"
 #include "engine/TinyTable.h"
 #include "engine/TinyTableIO.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ struct Cleanup {
     std::filesystem::remove_all(Folder(), ignored);
   }
 } cleanup;
+
+// The engine's services for this program.
+struct EngineServices {
+  EngineServices() { Sessions().SetServices(&services); }
+  platform::Services services = platform::PosixServices(platform::IdleTimers());
+} engineServices;
 
 const std::vector<std::string>& FieldNames() {
   static const std::vector<std::string> names = {
@@ -75,7 +82,7 @@ int64_t IdOf(int64_t i) {
 
 // The table layer's own handle on the file.
 struct Layer {
-  explicit Layer(const std::string& path) : io(&link), table(io) {
+  explicit Layer(const std::string& path) : io(&link, platform::PosixFileSystem()), table(io) {
     io.Open(path, mtDisk, false, false);
     io.CheckPassword(kPassword);
     table.SetTableName("category");
@@ -108,9 +115,9 @@ std::string TableFile(int64_t rows, const std::string& copyName) {
   if (it == made.end()) {
     const std::string path = Folder() + "/base-" + std::to_string(rows) + ".dat";
     {
-      TTinyDBFileIO maker(nullptr);
+      TTinyDBFileIO maker(nullptr, platform::PosixFileSystem());
       maker.CreateDatabase(path, false, 0, "ZLIB", true, "Blowfish", kPassword, false);
-      TTinyDBFileIO io(nullptr);
+      TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
       io.Open(path, mtDisk, false, false);
       io.CheckPassword(kPassword);
       io.CreateTable("category", Fields());

@@ -63,6 +63,8 @@ inline constexpr char kAutoSessionNameOther[] =
     "当会话“%s”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块";
 inline constexpr char kAccessDenied[] = "拒绝访问";
 inline constexpr char kReadOnlyDatabase[] = "不能修改只读数据库";
+// A process that did not give the engine its platform services.
+inline constexpr char kNoServices[] = "The database engine has no platform services";
 
 // Table datasets.
 inline constexpr char kBookmarkNotFound[] = "书签未找到";

@@ -12,6 +12,7 @@
 #include "kit/HashBase.h"
 #include "kit/Hash_CheckSum.h"
 #include "kit/Hash_SHA.h"
+#include "base/Text.h"
 
 namespace engine {
 namespace {
@@ -500,9 +501,6 @@ bool IsValidName(std::string_view text) {
                       [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-uint32_t BufferCrc32(const void* buffer, int32_t size) {
-  return ~kit::Crc32Update(0xFFFFFFFFu, buffer, size);
-}
 
 std::string PasswordCheckText(std::string_view password) {
   return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);

@@ -16,22 +16,6 @@ namespace {
 
 TTinySessionList* gSessions = nullptr;
 
-// Timers of a process without a message loop: they never tick.
-class IdleTimers : public platform::Timers {
-  class IdleTimer : public platform::Timer {
-   public:
-    void Start(uint32_t, std::function<void()>) override { running_ = true; }
-    void Stop() override { running_ = false; }
-    bool Running() const override { return running_; }
-
-   private:
-    bool running_ = false;
-  };
-
- public:
-  std::unique_ptr<platform::Timer> CreateTimer() override { return std::make_unique<IdleTimer>(); }
-};
-
 TTinySessionList& List() {
   return gSessions ? *gSessions : Sessions();
 }
@@ -262,7 +246,7 @@ void TTinySession::CheckInactive() const {
 
 // --- TTinySessionList
 
-TTinySessionList::TTinySessionList() : fileSystem_(&platform::PosixFileSystem()) {}
+TTinySessionList::TTinySessionList() = default;
 
 TTinySessionList::~TTinySessionList() {
   CloseAll();
@@ -338,10 +322,14 @@ void TTinySessionList::FreeSessionNumber(int32_t number) {
     sessionNumbers_[static_cast<size_t>(number)] = false;
 }
 
-platform::Timers& TTinySessionList::Timers() {
-  if (timers_) return *timers_;
-  if (!idleTimers_) idleTimers_ = std::make_unique<IdleTimers>();
-  return *idleTimers_;
+platform::FileSystem& TTinySessionList::FileSystem() const {
+  if (!services_) DatabaseError(msg::kNoServices);
+  return services_->Files;
+}
+
+platform::Timers& TTinySessionList::Timers() const {
+  if (!services_) DatabaseError(msg::kNoServices);
+  return services_->Timers;
 }
 
 TTinySessionList& Sessions() {

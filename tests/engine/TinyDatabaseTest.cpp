@@ -131,7 +131,11 @@ TEST_F(TinyDatabaseTest, LockSettingsReachTheFile) {
 
 TEST_F(TinyDatabaseTest, AutoFlushOncePerIntervalAndOnlyAfterWrites) {
   platform::ManualTimers timers;
-  engine::Sessions().SetTimers(&timers);
+  const platform::Services* base = engine::Sessions().Services();
+  const platform::Services services{base->Files,  base->Registry,  base->Messages,
+                                    base->Events, base->Processes, base->Collation,
+                                    base->Clock,  timers,          base->Modules};
+  engine::Sessions().SetServices(&services);
   {
     TTinyDatabase db(nullptr);
     db.SetDatabaseName(path_);
@@ -158,7 +162,7 @@ TEST_F(TinyDatabaseTest, AutoFlushOncePerIntervalAndOnlyAfterWrites) {
     EXPECT_FALSE(db.FlushTimer()->Enabled());
     t.Close();
   }
-  engine::Sessions().SetTimers(nullptr);
+  engine::Sessions().SetServices(base);
 }
 
 TEST_F(TinyDatabaseTest, NewIndexOnAnOpenEmptyTableWaitsForTheLastClose) {
