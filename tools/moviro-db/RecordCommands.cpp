@@ -11,6 +11,7 @@
 
 #include "Command.h"
 #include "ValueConversion.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
@@ -82,19 +83,12 @@ std::string ReadRowsArgument(const std::string& value) {
   return value;
 }
 
-bool SameAsciiName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The rows for table: the document itself, or its member of that name as
 // dump --json writes it.
 const Json& RowsOf(const Json& document, const std::string& table) {
   if (document.is_object()) {
     for (const auto& [name, rows] : document.items())
-      if (SameAsciiName(name, table)) {
+      if (base::EqualsIgnoringAsciiCase(name, table)) {
         if (!rows.is_array()) throw EUsage("the rows of \"" + name + "\" are not an array");
         return rows;
       }
