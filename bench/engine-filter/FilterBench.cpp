@@ -285,8 +285,8 @@ void BM_TableIndexedLookup(benchmark::State& state) {
     std::memcpy(fx.record.data() + fx.Offset(0), &key, 8);
     int32_t result;
     const int32_t pos =
-        fx.table->SearchIndexExact(fx.buffers, fx.table->IndexList(0), false, 0, result, 0);
-    fx.table->ReadRecordData(fx.buffers, fx.table->IndexList(0), pos);
+        fx.table->SearchIndexExact(fx.buffers, fx.table->ListOfIndex(0), false, 0, result, 0);
+    fx.table->ReadRecordData(fx.buffers, fx.table->ListOfIndex(0), pos);
   }
 }
 BENCHMARK(BM_TableIndexedLookup)->Unit(benchmark::kMicrosecond);

@@ -72,8 +72,9 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   void SetFiltered(bool value) override;
   void SetFilterText(const std::string& text) override;
   void SetFilterOptions(framework::TFilterOptions options) override;
-  // The locale filter texts are read in (numbers, dates, collation); the
-  // user's locale unless set. Not owned; must outlive the table.
+  // The locale filter texts are read in (numbers, dates, collation); that of
+  // the sessions' services (the user's when there are none) unless set. Not
+  // owned; must outlive the table.
   void SetLocale(const platform::Locale& locale);
   TFilterParser& FilterParser() { return *filterParser_; }
 
@@ -159,6 +160,19 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   int32_t FilterFieldOffset(int32_t fieldIndex) override;
   const uint8_t* FilterRecordBuffer() override;
   void FilterBlobText(int32_t fieldIndex, std::string& text) override;
+  // Walking forward reads the next records of the view in one run and keeps
+  // their decoded data areas here (tables without blob fields only). A slot
+  // counts only while its record number is still the one at its position.
+  static constexpr int32_t kReadAhead = 64;
+  void DropReadAhead() { aheadCount_ = 0; }
+  std::vector<uint8_t> ahead_;
+  std::vector<int32_t> aheadRecIndex_;
+  int32_t aheadFirst_ = 0;
+  int32_t aheadCount_ = 0;
+  int32_t lastReadPos_ = -2;
+  uint64_t aheadVersion_ = 0;
+  bool hasBlobs_ = false;
+  framework::TRecordBuffer scratch_ = nullptr;
 
   std::string tableName_;
   std::string indexName_;

@@ -263,7 +263,7 @@ int32_t TTinyTable::LocatePos(const std::string& keyFields, const std::vector<TV
 
   TFieldBuffers& buffers = BuffersOver(buffer);
   if (indexIdx >= 0) {
-    const TIndexList& list = tableIO_->IndexList(indexIdx);
+    const TIndexList& list = tableIO_->ListOfIndex(indexIdx);
     int32_t state = kSearchEmpty;
     const int32_t pos = tableIO_->SearchIndexExact(buffers, list, partial, 0, state, indexIdx);
     if (state != kSearchFound || pos < 0 || pos >= list.Count()) return -1;
@@ -354,7 +354,7 @@ void TTinyTable::MasterChanged() {
 }
 
 void TTinyTable::ApplyRange() {
-  const TIndexList& list = tableIO_->IndexList(indexIdx_);
+  const TIndexList& list = tableIO_->ListOfIndex(indexIdx_);
   if (list.Count() == 0) return;
   int32_t state = kSearchEmpty;
   int32_t lower = tableIO_->SearchIndexBound(BuffersOver(KeyBuffers(kiRangeStart)), list, false,

@@ -2,7 +2,7 @@
 // the password asked for on a terminal, and that a password given to it never
 // shows in its output.
 #include <gtest/gtest.h>
-
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -214,7 +214,9 @@ TEST_F(TinyTableTest, FailedPostStaysInInsertModeAndOnPostErrorSeesIt) {
 TEST_F(TinyTableTest, EventsInTheirOrder) {
   TTinyTable t(nullptr);
   std::vector<std::string> log;
-  auto note = [&log](const char* name) { return [&log, name](framework::TDataSet&) { log.push_back(name); }; };
+  auto note = [&log](const char* name) {
+    return [&log, name](framework::TDataSet&) { log.push_back(name); };
+  };
   t.BeforeOpen = note("BeforeOpen");
   t.AfterOpen = note("AfterOpen");
   t.BeforeInsert = note("BeforeInsert");
@@ -291,9 +293,22 @@ TEST_F(TinyTableTest, DataSourceFollowsTheTable) {
   t.EnableControls();
   EXPECT_EQ(changes, before + 1);
   t.Close();
-  EXPECT_EQ(states, (std::vector<framework::TDataSetState>{
-                        framework::dsBrowse, framework::dsInsert, framework::dsBrowse,
-                        framework::dsInactive}));
+  EXPECT_EQ(states,
+            (std::vector<framework::TDataSetState>{framework::dsBrowse, framework::dsInsert,
+                                                   framework::dsBrowse, framework::dsInactive}));
+}
+
+TEST_F(TinyTableTest, OwnWritesKeepTheViewWithoutReloading) {
+  TTinyTable t(nullptr);
+  OpenTable(t, path_, "category", "ById");
+  AppendCategory(t, 1, "a");
+  const uint64_t version = t.TableIO()->ListsVersion();
+  AppendCategory(t, 2, "b");
+  t.Edit();
+  t.FieldByName("id").SetAsInteger(0);
+  t.Post();
+  t.Delete();
+  EXPECT_EQ(t.TableIO()->ListsVersion(), version);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <iostream>
 
 #include "Command.h"
+#include "engine/TinySession.h"
 #include "engine/TinyTable.h"
+#include "platform/posix/PosixServices.h"
 
 namespace moviro_db {
 namespace {
@@ -28,6 +30,9 @@ int RunFind(const std::vector<std::string>& raw, std::ostream& out) {
   std::string password;
   if (OpenDatabase(path, true, args)->Encrypted()) password = ObtainPassword(args, true);
 
+  // The dataset reaches files and the locale through the sessions' services.
+  static const platform::Services services = platform::PosixServices(platform::IdleTimers());
+  engine::Sessions().SetServices(&services);
   engine::TTinyTable table(nullptr);
   table.SetDatabaseName(path);
   table.SetTableName(tableName);

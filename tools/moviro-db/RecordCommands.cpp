@@ -8,10 +8,12 @@
 #include <iostream>
 #include <iterator>
 #include <numeric>
+#include <sstream>
 
 #include "Command.h"
 #include "RecordFilter.h"
 #include "ValueConversion.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
@@ -83,19 +85,12 @@ std::string ReadRowsArgument(const std::string& value) {
   return value;
 }
 
-bool SameAsciiName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The rows for table: the document itself, or its member of that name as
 // dump --json writes it.
 const Json& RowsOf(const Json& document, const std::string& table) {
   if (document.is_object()) {
     for (const auto& [name, rows] : document.items())
-      if (SameAsciiName(name, table)) {
+      if (base::EqualsIgnoringAsciiCase(name, table)) {
         if (!rows.is_array()) throw EUsage("the rows of \"" + name + "\" are not an array");
         return rows;
       }
@@ -291,8 +286,9 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Adds the records left out (unreadable) to skipped.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first, const std::string* filter,
+               int format, std::ostream& out, bool first, int& skipped, const std::string* filter,
                engine::TFilterOptions filterOptions) {
   TTinyTableIO table(io);
   table.SetTableName(name);
@@ -301,7 +297,7 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   if (indexName != nullptr) {
     const int32_t i = table.IndexDefs().IndexOf(*indexName);
     if (i < 0) engine::DatabaseErrorFmt("索引“%s”未找到", *indexName);
-    list = &table.IndexList(i);
+    list = &table.ListOfIndex(i);
   }
   engine::TTinyFieldDefs& defs = table.FieldDefs();
   const int32_t fields = defs.Count();
@@ -310,7 +306,6 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   std::unique_ptr<RecordFilter> accepts;
   if (filter != nullptr)
     accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
-  int32_t written = 0;
   Progress progress("dump", list->Count());
   // A field of that name takes the place of the record number in JSON.
   const bool jsonRecno = defs.IndexOf("recno") < 0;
@@ -325,32 +320,48 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
+  int32_t written = 0;
   for (int32_t p = 0; p < list->Count(); ++p) {
-    table.ReadRecordData(rec.Buffers(), *list, p);
-    if (accepts && !accepts->Accepts()) {
-      progress.Update(p + 1);
+    const int32_t recno = list->At(p).RecIndex;
+    // A record that cannot be read or decoded (a damaged file) is reported
+    // and left out; the dump goes on with the next.
+    std::string row;
+    try {
+      table.ReadRecordData(rec.Buffers(), *list, p);
+      if (accepts && !accepts->Accepts()) {
+        progress.Update(p + 1);
+        continue;
+      }
+      std::ostringstream line;
+      if (format == 1) {
+        line << "{";
+        const char* separator = "";
+        if (jsonRecno) {
+          line << "\"recno\": " << recno;
+          separator = ", ";
+        }
+        for (int32_t f = 0; f < fields; ++f) {
+          line << separator << JsonName(defs.Items(f).Name()) << ": "
+               << FieldJson(rec, defs.Items(f), f).dump();
+          separator = ", ";
+        }
+        line << "}";
+      } else {
+        line << recno;
+        for (int32_t f = 0; f < fields; ++f)
+          line << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
+        line << "\n";
+      }
+      row = line.str();
+    } catch (const std::exception& e) {
+      std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
+                << " cannot be read: " << e.what() << "\n";
+      ++skipped;
       continue;
     }
-    const int32_t recno = list->At(p).RecIndex;
-    if (format == 1) {
-      out << (written++ ? ",\n  {" : "\n  {");
-      const char* separator = "";
-      if (jsonRecno) {
-        out << "\"recno\": " << recno;
-        separator = ", ";
-      }
-      for (int32_t f = 0; f < fields; ++f) {
-        out << separator << JsonName(defs.Items(f).Name()) << ": "
-            << FieldJson(rec, defs.Items(f), f).dump();
-        separator = ", ";
-      }
-      out << "}";
-    } else {
-      out << recno;
-      for (int32_t f = 0; f < fields; ++f)
-        out << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
-      out << "\n";
-    }
+    if (format == 1) out << (written ? ",\n  " : "\n  ");
+    out << row;
+    ++written;
     progress.Update(p + 1);
   }
   if (format == 1) out << (written ? "\n]" : "]");
@@ -379,10 +390,11 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
     io->GetTableNames(names);
   }
   if (format == 1) out << "{";
+  int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0, filter, options);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped, filter, options);
   if (format == 1) out << "}\n";
-  return 0;
+  return skipped == 0 ? 0 : 1;
 }
 
 int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {

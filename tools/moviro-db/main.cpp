@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Command.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/TinyDefs.h"
 #include "kit/EncryptBase.h"
@@ -136,20 +137,15 @@ const struct {
     {engine::ftGuid, "ftGuid"},
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
 }  // namespace
 
 int32_t ParseFieldType(const std::string& text) {
   if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4)
     return std::stoi(text);
-  const std::string want = Lower(text);
+  const std::string want = base::AsciiLowerCase(text);
   for (const auto& t : kTypeNames)
-    if (Lower(t.name) == want || Lower(t.name + 2) == want) return t.code;
+    if (base::AsciiLowerCase(t.name) == want || base::AsciiLowerCase(t.name + 2) == want)
+      return t.code;
   throw EUsage("unknown field type " + text);
 }
 
