@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/Text.h"
 #include "engine/ConvertError.h"
 #include "engine/ExprParser.h"
 #include "engine/FieldBuffers.h"
@@ -60,17 +61,8 @@ int32_t FunctionIndexOf(std::string_view name) {
   static constexpr std::string_view kNames[] = {
       "UPPER", "LOWER", "SUBSTRING", "TRIM",   "TRIMLEFT", "TRIMRIGHT", "YEAR",
       "MONTH", "DAY",   "HOUR",      "MINUTE", "SECOND",   "GETDATE"};
-  for (size_t i = 0; i < std::size(kNames); ++i) {
-    const std::string_view f = kNames[i];
-    if (f.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < f.size() && same; ++k) {
-      char c = name[k];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      same = c == f[k];
-    }
-    if (same) return static_cast<int32_t>(i + 1);
-  }
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    if (base::EqualsIgnoringAsciiCase(kNames[i], name)) return static_cast<int32_t>(i + 1);
   return fnNone;
 }
 
@@ -84,12 +76,6 @@ int Sign(T a, T b) {
 
 constexpr int64_t kLastDayNumber = 3652059;  // 9999-12-31
 
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
 bool AtOrBelowBlank(char c) {
   return static_cast<unsigned char>(c) <= ' ';
 }
@@ -418,9 +404,9 @@ void TExprNode::EvaluateFunction() {
       storage_.resize(s.size() + 1);
       char* out = reinterpret_cast<char*>(storage_.data());
       if (FuncIndex == fnUpper)
-        std::transform(s.begin(), s.end(), out, AsciiUpper);
+        std::transform(s.begin(), s.end(), out, base::AsciiUpper);
       else
-        std::transform(s.begin(), s.end(), out, AsciiLower);
+        std::transform(s.begin(), s.end(), out, base::AsciiLower);
       out[s.size()] = 0;
       Data = storage_.data();
       DataSize = static_cast<int32_t>(s.size() + 1);
@@ -430,9 +416,13 @@ void TExprNode::EvaluateFunction() {
     case fnTrimLeft:
     case fnTrimRight: {
       std::string_view s = Args[0]->AsText();
-      if (FuncIndex != fnTrimRight)
+      if (FuncIndex == fnTrim) {
+        SetText(base::Trimmed(s));
+        return;
+      }
+      if (FuncIndex == fnTrimLeft)
         while (!s.empty() && AtOrBelowBlank(s.front())) s.remove_prefix(1);
-      if (FuncIndex != fnTrimLeft)
+      else
         while (!s.empty() && AtOrBelowBlank(s.back())) s.remove_suffix(1);
       SetText(s);
       return;

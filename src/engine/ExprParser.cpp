@@ -2,6 +2,7 @@
 #include "engine/ExprParser.h"
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 
 namespace engine {
 
@@ -18,7 +19,7 @@ void TSyntaxParserBase::SkipBlanks() {
     ScanPos += 2;
     while (ScanPos < n && Text[ScanPos] != '*') ++ScanPos;
     if (ScanPos + 1 >= n || Text[ScanPos + 1] != '/')
-      DatabaseErrorFmt("无效的过滤表达式字符：%s",
+      DatabaseErrorFmt(msg::kInvalidFilterChar,
                        ScanPos < n ? std::string_view(&Text[ScanPos], 1) : std::string_view());
     ScanPos += 2;
     while (ScanPos < n && IsBlank(Text[ScanPos])) ++ScanPos;
@@ -34,12 +35,12 @@ void TSyntaxParserBase::NextToken() {
 }
 
 std::string TSyntaxParserBase::TokenName() const {
-  if (ScanPos <= TokenStart) return "nothing";
+  if (ScanPos <= TokenStart) return msg::kNothing;
   return "'" + Text.substr(TokenStart, ScanPos - TokenStart) + "'";
 }
 
 void TExprParserBase::CheckEnd() {
-  if (Token != etEnd) DatabaseError("过滤表达式错误终止");
+  if (Token != etEnd) DatabaseError(msg::kFilterEndedWrongly);
 }
 
 void TExprParserBase::Parse(const std::string& text) {

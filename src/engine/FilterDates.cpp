@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Text.h"
+
 namespace engine {
 namespace {
 
@@ -62,13 +64,7 @@ class Scanner {
   // A marker text compared without regard to ASCII case.
   bool Word(std::string_view word) {
     SkipBlanks();
-    if (word.empty() || text_.size() - pos_ < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-      char a = text_[pos_ + i], b = word[i];
-      if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-      if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-      if (a != b) return false;
-    }
+    if (word.empty() || !base::StartsWithIgnoringAsciiCase(text_.substr(pos_), word)) return false;
     pos_ += word.size();
     return true;
   }

@@ -5,16 +5,15 @@
 #include <charconv>
 #include <limits>
 
+#include "base/Text.h"
 #include "engine/ConvertError.h"
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/FieldBuffers.h"
 #include "engine/FilterDates.h"
 
 namespace engine {
 namespace {
-
-constexpr char kTypeMismatch[] = "表达式中类型不匹配";
-constexpr char kTooDeep[] = "过滤表达式嵌套过深";
 
 bool IsBlank(char c) {
   return static_cast<unsigned char>(c) < '!';
@@ -26,23 +25,12 @@ bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool IsStringConstant(const TExprNode* n) {
   return n->Kind == enConst && n->DataType == ftString;
 }
 
 [[noreturn]] void TypeMismatch() {
-  DatabaseError(kTypeMismatch);
+  DatabaseError(msg::kTypeMismatch);
 }
 
 // Rank of a numeric type in arithmetic results.
@@ -72,7 +60,7 @@ class NestingGuard {
   explicit NestingGuard(int32_t& depth) : depth_(depth) {
     if (++depth_ > kMaxExprNesting) {
       --depth_;
-      DatabaseError(kTooDeep);
+      DatabaseError(msg::kFilterTooDeep);
     }
   }
   ~NestingGuard() { --depth_; }
@@ -103,7 +91,7 @@ void TFilterParser::ScanToken() {
     case '\'': {
       size_t p = ScanPos + 1;
       for (;;) {
-        if (p >= n) DatabaseError("未终止的字符串常量");
+        if (p >= n) DatabaseError(msg::kUnterminatedString);
         if (Text[p] == '\'') {
           if (p + 1 < n && Text[p + 1] == '\'') {
             if (TokenText.size() < kMaxLiteralLength) TokenText += '\'';
@@ -153,7 +141,7 @@ void TFilterParser::ScanToken() {
         const int trail = multiByte ? Locale.TrailBytes(static_cast<uint8_t>(Text[p])) : 0;
         p += 1 + static_cast<size_t>(trail);
       }
-      if (p >= n) DatabaseError("未终止的字段名");
+      if (p >= n) DatabaseError(msg::kUnterminatedFieldName);
       TokenText.assign(Text, ScanPos + 1, p - ScanPos - 1);
       ScanPos = p + 1;
       Token = etName;
@@ -165,7 +153,7 @@ void TFilterParser::ScanToken() {
   const unsigned char u = static_cast<unsigned char>(c);
   if (IsDigit(c)) return ScanNumber();
   if (IsLetter(c) || c == '_' || (u >= 0x81 && u <= 0xFE)) return ScanSymbol();
-  DatabaseErrorFmt("无效的过滤表达式字符：%s", std::string_view(&Text[ScanPos], 1));
+  DatabaseErrorFmt(msg::kInvalidFilterChar, std::string_view(&Text[ScanPos], 1));
 }
 
 void TFilterParser::ScanNumber() {
@@ -213,14 +201,14 @@ void TFilterParser::ScanSymbol() {
   TokenText.assign(Text, start, p - start);
   ScanPos = p;
   Token = etSymbol;
-  if (SameWord(TokenText, "LIKE"))
+  if (base::EqualsIgnoringAsciiCase(TokenText, "LIKE"))
     Token = etLIKE;
-  else if (SameWord(TokenText, "IN"))
+  else if (base::EqualsIgnoringAsciiCase(TokenText, "IN"))
     Token = etIN;
 }
 
 bool TFilterParser::IsKeyword(std::string_view word) const {
-  return Token == etSymbol && SameWord(TokenText, word);
+  return Token == etSymbol && base::EqualsIgnoringAsciiCase(TokenText, word);
 }
 
 // ---- grammar ----
@@ -291,9 +279,9 @@ TExprNode* TFilterParser::ParseComparison() {
       break;
     case etIN: {
       NextToken();
-      if (Token != etLParen) DatabaseErrorFmt("需要 '(' 却发现 %s", TokenName());
+      if (Token != etLParen) DatabaseErrorFmt(msg::kExpectedLParen, TokenName());
       NextToken();
-      if (Token == etRParen) DatabaseError("IN 谓语列表不能为空");
+      if (Token == etRParen) DatabaseError(msg::kEmptyInList);
       TExprNode* node = Nodes.NewNode(enOperator, ftBoolean, nullptr, left, toIN, 1);
       ParseInList(node);
       return node;
@@ -321,9 +309,9 @@ void TFilterParser::ParseInList(TExprNode* node) {
     node->Depth = std::max(node->Depth, item->Depth + 1);
     CheckDepth(node);
     if (Token == etRParen) break;
-    if (Token != etComma) DatabaseErrorFmt("需要 ')' 或 ',' 却发现 %s", TokenName());
+    if (Token != etComma) DatabaseErrorFmt(msg::kExpectedRParenOrComma, TokenName());
     NextToken();
-    if (Token == etEnd) DatabaseErrorFmt("需要 ')' 却发现 %s", TokenName());
+    if (Token == etEnd) DatabaseErrorFmt(msg::kExpectedRParen, TokenName());
   }
   NextToken();
 }
@@ -361,9 +349,10 @@ TExprNode* TFilterParser::ParsePrimary() {
       size_t p = ScanPos;
       while (p < Text.size() && IsBlank(Text[p])) ++p;
       if (p < Text.size() && Text[p] == '(' && IsFunctionName(TokenText)) return ParseFunction();
-      if (SameWord(TokenText, "True") || SameWord(TokenText, "False")) {
+      if (base::EqualsIgnoringAsciiCase(TokenText, "True") ||
+          base::EqualsIgnoringAsciiCase(TokenText, "False")) {
         node = Nodes.NewNode(enConst, ftBoolean, nullptr, nullptr, toNOTDEFINED, 1);
-        node->SetBoolean(SameWord(TokenText, "True"));
+        node->SetBoolean(base::EqualsIgnoringAsciiCase(TokenText, "True"));
       } else {
         node = Nodes.NewFieldNode(TokenText);
       }
@@ -386,10 +375,10 @@ TExprNode* TFilterParser::ParsePrimary() {
     case etLParen:
       NextToken();
       node = ParseExpr();
-      if (Token != etRParen) DatabaseErrorFmt("需要 ')' 却发现 %s", TokenName());
+      if (Token != etRParen) DatabaseErrorFmt(msg::kExpectedRParen, TokenName());
       break;
     default:
-      DatabaseErrorFmt("需要表达式却发现 %s", TokenName());
+      DatabaseErrorFmt(msg::kExpectedExpression, TokenName());
   }
   NextToken();
   return node;
@@ -454,7 +443,7 @@ TExprNode* TFilterParser::ParseFunction() {
         if (Token == etEnd) break;  // a text ending after a comma closes the list
         continue;
       }
-      if (Token != etRParen) DatabaseErrorFmt("需要 ')' 或 ',' 却发现 %s", TokenName());
+      if (Token != etRParen) DatabaseErrorFmt(msg::kExpectedRParenOrComma, TokenName());
       NextToken();
       break;
     }
@@ -466,7 +455,7 @@ TExprNode* TFilterParser::ParseFunction() {
 // ---- type rules ----
 
 void TFilterParser::CheckDepth(TExprNode* node) {
-  if (node->Depth > kMaxExprDepth) DatabaseError(kTooDeep);
+  if (node->Depth > kMaxExprDepth) DatabaseError(msg::kFilterTooDeep);
 }
 
 void TFilterParser::CheckComparison(TExprNode* node) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDatabase.h"
 #include "engine/TinySession.h"
 #include "engine/TinyTable.h"
@@ -397,7 +398,7 @@ void TTinyTable::OpenCursor() {
 void TTinyTable::InternalRefresh() {
   SelectIndex();
   if (rangeActive_) {
-    if (indexIdx_ < 0) DatabaseError("当前没有激活的索引");
+    if (indexIdx_ < 0) DatabaseError(msg::kNoActiveIndex);
     if (recList_.Count() > 0) ApplyRange();
   }
   if (Filtered()) ActivateFilters();

@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "platform/Locale.h"
 
 namespace moviro_db {
@@ -50,7 +51,7 @@ bool RecordFilter::Accepts() {
 
 engine::TFilterField RecordFilter::FilterField(std::string_view name) {
   const int32_t f = table_.FieldDefs().IndexOf(std::string(name));
-  if (f < 0) engine::DatabaseErrorFmt("字段“%s”未找到", name);
+  if (f < 0) engine::DatabaseErrorFmt(engine::msg::kFieldNotFound, name);
   engine::TFilterField field;
   field.Index = f;
   field.FieldType = static_cast<engine::TFieldType>(table_.FieldDefs().Items(f).FieldType);

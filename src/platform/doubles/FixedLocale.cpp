@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace platform {
 namespace {
 
@@ -14,8 +16,8 @@ class ByteCollation final : public Collation {
       unsigned char x = static_cast<unsigned char>(a[i]);
       unsigned char y = static_cast<unsigned char>(b[i]);
       if (ignoreCase) {
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        x = static_cast<unsigned char>(base::AsciiLower(static_cast<char>(x)));
+        y = static_cast<unsigned char>(base::AsciiLower(static_cast<char>(y)));
       }
       if (x != y) return x < y ? -1 : 1;
     }
