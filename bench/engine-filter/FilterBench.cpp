@@ -18,6 +18,7 @@
 #include "engine/FilterParser.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDatabase.h"
+#include "engine/TinySession.h"
 #include "engine/TinyTable.h"
 #include "engine/TinyTableIO.h"
 #include "platform/doubles/FixedLocale.h"
@@ -265,6 +266,8 @@ BENCHMARK(BM_Parse200)->Unit(benchmark::kMicrosecond);
 TTinyTable& DataSet() {
   static TTinyTable* t = [] {
     Fixture& fx = Fixture::Get();
+    static const platform::Services services = platform::PosixServices(platform::IdleTimers());
+    Sessions().SetServices(&services);
     auto* table = new TTinyTable(nullptr);
     table->SetDatabaseName(fx.path);
     table->SetTableName("category");
