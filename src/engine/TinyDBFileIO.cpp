@@ -500,9 +500,6 @@ bool IsValidName(std::string_view text) {
                       [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-uint32_t BufferCrc32(const void* buffer, int32_t size) {
-  return ~kit::Crc32Update(0xFFFFFFFFu, buffer, size);
-}
 
 std::string PasswordCheckText(std::string_view password) {
   return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);

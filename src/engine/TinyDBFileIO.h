@@ -70,8 +70,7 @@ class TTinyDBFileIO {
  public:
   // database (not owned, may be null) supplies the medium, sharing, lock
   // settings and progress handlers; fs is where mtDisk files live.
-  explicit TTinyDBFileIO(TTinyDatabaseLink* database,
-                         platform::FileSystem& fs = platform::PosixFileSystem());
+  TTinyDBFileIO(TTinyDatabaseLink* database, platform::FileSystem& fs);
   ~TTinyDBFileIO();
   TTinyDBFileIO(const TTinyDBFileIO&) = delete;
   TTinyDBFileIO& operator=(const TTinyDBFileIO&) = delete;
@@ -198,8 +197,6 @@ class TTinyDBFileIO {
 
 // Not empty and no byte below 32.
 bool IsValidName(std::string_view text);
-// CRC-32 of size bytes.
-uint32_t BufferCrc32(const void* buffer, int32_t size);
 // The password check text stored in a database's options.
 std::string PasswordCheckText(std::string_view password);
 

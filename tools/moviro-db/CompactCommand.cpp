@@ -10,13 +10,14 @@
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
 #include "platform/FileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 namespace moviro_db {
 namespace {
 
 std::unique_ptr<engine::TTinyDBFileIO> OpenWithPassword(const std::string& path, bool exclusive,
                                                         const std::string& password) {
-  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr);
+  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
   io->Open(path, engine::mtDisk, exclusive, false);
   if (io->Encrypted() && !io->CheckPassword(password))
     throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
@@ -91,7 +92,7 @@ int RunCompact(const std::vector<std::string>& raw, std::ostream& out) {
   const std::string temp = file + ".compact";
   {
     // Without sharing: no other writer may change the file while it is copied.
-    auto from = std::make_unique<engine::TTinyDBFileIO>(nullptr);
+    auto from = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
     from->Open(file, engine::mtDisk, true, false);
     if (from->Encrypted()) {
       password = ObtainPassword(args, true);
@@ -100,7 +101,7 @@ int RunCompact(const std::vector<std::string>& raw, std::ostream& out) {
     }
     before = from->FileSize();
     const engine::format::TDBOptions& o = from->DBOptions();
-    engine::TTinyDBFileIO creator(nullptr);
+    engine::TTinyDBFileIO creator(nullptr, platform::PosixFileSystem());
     if (!creator.CreateDatabase(
             temp, o.CompressBlobs, o.CompressLevel, o.CompressBlobs ? o.CompressAlgoName : "ZLIB",
             o.Encrypt, o.Encrypt ? o.EncryptAlgoName : "Blowfish", password, o.VerifyAfterWrite))

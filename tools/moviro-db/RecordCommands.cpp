@@ -2,6 +2,8 @@
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +12,7 @@
 
 #include "Command.h"
 #include "ValueConversion.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
@@ -81,19 +84,12 @@ std::string ReadRowsArgument(const std::string& value) {
   return value;
 }
 
-bool SameAsciiName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The rows for table: the document itself, or its member of that name as
 // dump --json writes it.
 const Json& RowsOf(const Json& document, const std::string& table) {
   if (document.is_object()) {
     for (const auto& [name, rows] : document.items())
-      if (SameAsciiName(name, table)) {
+      if (base::EqualsIgnoringAsciiCase(name, table)) {
         if (!rows.is_array()) throw EUsage("the rows of \"" + name + "\" are not an array");
         return rows;
       }
@@ -190,9 +186,10 @@ class Batch {
     if (autoInc < 0) return;
     std::vector<uint8_t>& slot = rec_.Slot(autoInc);
     int32_t value = engine::LoadFieldValue<int32_t>(slot.data());
-    if (value == 0)
+    if (value == 0) {
+      if (counter == INT32_MAX) throw EUsage(RowPrefix(n) + "no auto-increment value is left");
       value = ++counter;
-    else if (value > counter)
+    } else if (value > counter)
       counter = value;
     std::memcpy(slot.data(), &value, sizeof value);
   }

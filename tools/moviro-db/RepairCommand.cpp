@@ -7,6 +7,7 @@
 #include "engine/TableRepair.h"
 #include "engine/TinyDBFileIO.h"
 #include "platform/FileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 namespace moviro_db {
 namespace {
