@@ -25,10 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/Text.h"
+#include "platform/Messages.h"
+#include "platform/WindowMessageFrame.h"
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
-#include "platform/WindowMessageFrame.h"
-#include "base/Text.h"
 
 namespace platform {
 namespace {
@@ -318,7 +319,7 @@ std::string PosixWindowMessages::Directory() const {
 
 std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::string& className,
                                                                 WindowProc handler) {
-  if (className.empty()) throw EOSError("Cannot open a window without a class name", EINVAL);
+  if (className.empty()) throw EOSError(std::string(kWindowWithoutClassName), EINVAL);
   std::string dir = Directory();
   unsigned n = ++endpointCounter;
   std::string suffix =
@@ -327,7 +328,7 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::strin
   std::string temp = dir + "/t." + suffix;
   sockaddr_un address;
   if (!FillAddress(path, address) || !FillAddress(temp, address)) {
-    throw EOSError("Window endpoint path too long: '" + path + "'", ENAMETOOLONG);
+    throw EOSError(base::FormatText(kEndpointPathTooLong, {path}), ENAMETOOLONG);
   }
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) ThrowErrno("Cannot create window endpoint socket");
@@ -481,7 +482,7 @@ UINT PosixWindowMessages::RegisterWindowMessageA(const std::string& name) {
     highest = std::max<UINT>(highest, static_cast<UINT>(number));
   }
   if (highest >= kLastRegisteredMessage) {
-    throw EOSError("The registered message table '" + path + "' is full", ENOSPC);
+    throw EOSError(base::FormatText(kMessageTableFull, {path}), ENOSPC);
   }
   UINT number = highest + 1;
   char head[16];
