@@ -500,7 +500,6 @@ bool IsValidName(std::string_view text) {
                       [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-
 std::string PasswordCheckText(std::string_view password) {
   return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);
 }
