@@ -87,7 +87,8 @@ class ModuleRuntime::Services : public ListFlashServices {
             std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>())) {}
 
   bool StartCompanionIfNeeded() override {
-    return companion::StartCompanionIfNeeded(installPath_, companion::CompanionServicesOf(platform_));
+    return companion::StartCompanionIfNeeded(installPath_,
+                                             companion::CompanionServicesOf(platform_));
   }
   void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) override {
     scan::ScanDocument(ComDocumentSource(document), urls);
@@ -130,7 +131,7 @@ ModuleRuntime::ModuleRuntime() {
   timers_ = std::make_unique<window::QtTimers>();
   platform_ = std::make_unique<platform::Services>(platform::PosixServices(*timers_));
   services_ = std::make_unique<Services>(*platform_);
-  module_ = std::make_unique<ListFlashModule>(*services_);
+  module_ = std::make_unique<ListFlashModule>(*services_, platform_->Collation);
 }
 
 ModuleRuntime::~ModuleRuntime() {
