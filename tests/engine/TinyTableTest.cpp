@@ -311,4 +311,42 @@ TEST_F(TinyTableTest, OwnWritesKeepTheViewWithoutReloading) {
   EXPECT_EQ(t.TableIO()->ListsVersion(), version);
 }
 
+TEST(TinyTableMoviroDbTest, OpensWalksSearchesEditsAndDeletesWhatTheToolWrote) {
+  TempDir dir;
+  const std::string db = "'" + dir.File("tool.dat") + "'";
+  std::string out;
+  ASSERT_EQ(table_test::RunMoviroDb("create " + db + " --encrypt Blowfish", &out), 0) << out;
+  ASSERT_EQ(
+      table_test::RunMoviroDb(
+          "create-table " + db + " category id:Largeint name:String:64 memo:Memo flag:Boolean",
+          &out),
+      0)
+      << out;
+  ASSERT_EQ(table_test::RunMoviroDb("create-index " + db + " category ById id", &out), 0) << out;
+  ASSERT_EQ(table_test::RunMoviroDb(
+                "insert " + db +
+                    " category --json '[{\"id\":3,\"name\":\"c\",\"memo\":\"bm90ZQ==\"},"
+                    "{\"id\":1,\"name\":\"a\",\"flag\":true},{\"id\":2,\"name\":\"b\"}]'",
+                &out),
+            0)
+      << out;
+
+  TTinyTable t(nullptr);
+  OpenTable(t, dir.File("tool.dat"), "category", "ById");
+  EXPECT_EQ(Ids(t), (std::vector<int64_t>{1, 2, 3}));
+  ASSERT_TRUE(t.FindKey("ById", {int64_t{3}}));
+  EXPECT_EQ(t.FieldByName("memo").AsString(), "note");
+  t.Edit();
+  t.FieldByName("name").SetAsString("changed");
+  t.Post();
+  ASSERT_TRUE(t.FindKey("ById", {int64_t{1}}));
+  EXPECT_TRUE(t.FieldByName("flag").AsBoolean());
+  t.Delete();
+  t.Close();
+  ASSERT_EQ(table_test::RunMoviroDb("check " + db, &out), 0) << out;
+  ASSERT_EQ(table_test::RunMoviroDb("dump " + db + " category --json", &out), 0) << out;
+  EXPECT_NE(out.find("changed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\"a\""), std::string::npos) << out;
+}
+
 }  // namespace
