@@ -15,7 +15,14 @@ namespace engine {
 using framework::TRecordBuffer;
 
 TTinyTable::TTinyTable(framework::TComponent* owner)
-    : TTDEDataSet(owner), masterLink_(std::make_unique<framework::TMasterDataLink>(this)) {}
+    : TTDEDataSet(owner), masterLink_(std::make_unique<framework::TMasterDataLink>(this)) {
+  masterLink_->OnMasterChange = [this] {
+    if (Active()) MasterChanged();
+  };
+  masterLink_->OnMasterDisable = [this] {
+    if (Active()) MasterDisabled();
+  };
+}
 
 TTinyTable::~TTinyTable() {
   try {

@@ -99,6 +99,11 @@ class TTinyTable : public TTDEDataSet {
   // made the table reload them during a write; the cursor then finds recIndex.
   bool ResyncViewAfterReload(int32_t recIndex);
 
+  // The master moved or one of its key fields changed; and the master closed
+  // or its link was cut. Master ranges fill these in.
+  virtual void MasterChanged() {}
+  virtual void MasterDisabled() {}
+
   // For locate, filters and master ranges.
   TIndexList recList_;
   bool rangeActive_ = false;

@@ -349,4 +349,43 @@ TEST(TinyTableMoviroDbTest, OpensWalksSearchesEditsAndDeletesWhatTheToolWrote) {
   EXPECT_EQ(out.find("\"a\""), std::string::npos) << out;
 }
 
+// A detail table hears its master through the master link.
+class DetailTable : public TTinyTable {
+ public:
+  using TTinyTable::TTinyTable;
+  int changes = 0, disables = 0;
+
+ protected:
+  void MasterChanged() override { ++changes; }
+  void MasterDisabled() override { ++disables; }
+};
+
+TEST_F(TinyTableTest, MasterLinkTellsTheDetail) {
+  TTinyTable master(nullptr);
+  OpenTable(master, path_, "category", "ById");
+  for (int id : {1, 2}) AppendCategory(master, id, "m");
+  framework::TDataSource source(nullptr);
+  source.SetDataSet(&master);
+  DetailTable detail(nullptr);
+  OpenTable(detail, path_);
+  detail.SetMasterFields("id");
+  detail.SetMasterSource(&source);
+  const int afterLink = detail.changes;
+  EXPECT_GE(afterLink, 1);
+  master.First();
+  master.Next();
+  EXPECT_GT(detail.changes, afterLink);
+  framework::TDataSource own(nullptr);
+  own.SetDataSet(&detail);
+  try {
+    detail.SetMasterSource(&own);
+    FAIL();
+  } catch (const engine::EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "不允许循环数据链");
+  }
+  const int disables = detail.disables;
+  master.Close();
+  EXPECT_EQ(detail.disables, disables + 1);
+}
+
 }  // namespace
