@@ -35,10 +35,12 @@ TTinySession::~TTinySession() {
   } catch (...) {
   }
   if (autoSessionNumber_ >= 0) List().FreeSessionNumber(autoSessionNumber_);
-  // Databases the session does not own go to the default session.
-  for (TTinyDatabase* db : std::vector<TTinyDatabase*>(databases_))
-    if (db->Owner() != this) db->SessionGone(this);
   List().RemoveSession(this);
+  // Databases the session does not own go to the default session (to none
+  // when that is the one going).
+  TTinySession* fallback = List().FindSession("");
+  for (TTinyDatabase* db : std::vector<TTinyDatabase*>(databases_))
+    if (db->Owner() != this) db->SessionGone(this, fallback);
 }
 
 void TTinySession::CheckOwnerSessions(bool checkOwnAuto) {
