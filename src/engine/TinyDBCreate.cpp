@@ -7,7 +7,6 @@
 #include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDefs.h"
-#include "base/Text.h"
 
 namespace engine {
 namespace {
