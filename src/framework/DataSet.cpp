@@ -32,7 +32,7 @@ void TDataSet::SetActive(bool value) {
       throw;
     }
     SetState(dsBrowse);
-    Notify(AfterOpen, *this);
+    DoAfterOpen();
     if (!IsEmpty()) Notify(AfterScroll, *this);
   } else {
     const bool destroying = (ComponentState() & csDestroying) != 0;
