@@ -34,6 +34,9 @@ TTinySession::~TTinySession() {
     SetActive(false);
   } catch (...) {
   }
+  // Databases this session owns go now, while it can still take them off its list.
+  for (TTinyDatabase* db : std::vector<TTinyDatabase*>(databases_))
+    if (db->Owner() == this) delete db;
   if (autoSessionNumber_ >= 0) List().FreeSessionNumber(autoSessionNumber_);
   List().RemoveSession(this);
   // Databases the session does not own go to the default session (to none

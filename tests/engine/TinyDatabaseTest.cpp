@@ -266,6 +266,13 @@ TEST_F(TinyDatabaseTest, DatabaseOutlivingItsSessionJoinsTheDefaultOne) {
   }
   EXPECT_EQ(db.Session(), &engine::Session());
   EXPECT_EQ(db.SessionName(), "");
+  {
+    TTinySession owner(nullptr);
+    owner.SetSessionName("owner");
+    auto* owned = new TTinyDatabase(&owner);  // freed with its session
+    owned->SetDatabaseName("owned");
+    EXPECT_EQ(owner.DatabaseCount(), 1);
+  }
   db.SetDatabaseName(path_);
   db.SetPassword(kPassword);
   db.Open();
