@@ -21,8 +21,12 @@ TTinyTable::TTinyTable(framework::TComponent* owner)
       locale_(Sessions().Services() ? &Sessions().Services()->Locale : &platform::UserLocale()),
       filterParser_(
           std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_)) {
-  masterLink_->OnMasterChange = [this] { MasterChanged(); };
-  masterLink_->OnMasterDisable = [this] { MasterDisabled(); };
+  masterLink_->OnMasterChange = [this] {
+    if (Active()) MasterChanged();
+  };
+  masterLink_->OnMasterDisable = [this] {
+    if (Active()) MasterDisabled();
+  };
 }
 
 TTinyTable::~TTinyTable() {
@@ -65,6 +69,12 @@ void TTinyTable::SetIndexName(const std::string& value) {
   SelectIndex();
   if (masterLink_->Active() && !masterLink_->Fields().empty()) MasterChanged();
   First();
+}
+
+void TTinyTable::DoAfterOpen() {
+  if (masterLink_->Active() && !masterLink_->Fields().empty()) MasterChanged();
+  if (Filtered()) ActivateFilters();
+  TTDEDataSet::DoAfterOpen();
 }
 
 void TTinyTable::SetMasterSource(framework::TDataSource* source) {

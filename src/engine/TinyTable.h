@@ -111,8 +111,9 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   void InternalDelete() override;
   void InternalAddRecord(framework::TRecordBuffer buffer, bool append) override;
   void DoPost() override;
+  // Follows the master and applies the filter before AfterOpen.
+  void DoAfterOpen() override;
   void InternalRefresh() override;
-  void OpenCursor() override;
   bool FindRecord(bool restart, bool goForward) override;
   void ActivateFilters() override;
   void DeactivateFilters() override;
@@ -130,6 +131,12 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   // The view is rebuilt from the table's lists when another process's change
   // made the table reload them during a write; the cursor then finds recIndex.
   bool ResyncViewAfterReload(int32_t recIndex);
+
+  // The master moved or one of its key fields changed; and the master closed
+  // or its link was cut: the view narrows to the master's key or widens again
+  // (TinyTableFilter.cpp).
+  virtual void MasterChanged();
+  virtual void MasterDisabled();
 
   // For locate, filters and master ranges.
   TIndexList recList_;
@@ -151,8 +158,6 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   // Position in the view of the record Locate looks for, -1 when none.
   int32_t LocatePos(const std::string& keyFields, const std::vector<framework::TVariant>& keyValues,
                     framework::TLocateOptions options);
-  void MasterChanged();
-  void MasterDisabled();
   // Narrows the view to the key in key buffers 1 and 2 over the active index.
   void ApplyRange();
   // TFilterDataset: the parser's view of this table's fields and buffers.

@@ -384,16 +384,7 @@ void TTinyTable::MasterDisabled() {
   if (Filtered()) ActivateFilters();
 }
 
-// --- open and refresh
-
-void TTinyTable::OpenCursor() {
-  TTDEDataSet::OpenCursor();
-  // The view follows the master and the filter before AfterOpen is sent.
-  const TDataSetState saved = SetTempState(framework::dsBrowse);
-  TempState back([this](TDataSetState s) { RestoreState(s); }, saved);
-  if (masterLink_->Active() && !masterLink_->Fields().empty()) MasterChanged();
-  if (Filtered()) ActivateFilters();
-}
+// --- refresh
 
 void TTinyTable::InternalRefresh() {
   SelectIndex();

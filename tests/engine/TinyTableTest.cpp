@@ -311,4 +311,81 @@ TEST_F(TinyTableTest, OwnWritesKeepTheViewWithoutReloading) {
   EXPECT_EQ(t.TableIO()->ListsVersion(), version);
 }
 
+TEST(TinyTableMoviroDbTest, OpensWalksSearchesEditsAndDeletesWhatTheToolWrote) {
+  TempDir dir;
+  const std::string db = "'" + dir.File("tool.dat") + "'";
+  std::string out;
+  ASSERT_EQ(table_test::RunMoviroDb("create " + db + " --encrypt Blowfish", &out), 0) << out;
+  ASSERT_EQ(
+      table_test::RunMoviroDb(
+          "create-table " + db + " category id:Largeint name:String:64 memo:Memo flag:Boolean",
+          &out),
+      0)
+      << out;
+  ASSERT_EQ(table_test::RunMoviroDb("create-index " + db + " category ById id", &out), 0) << out;
+  ASSERT_EQ(table_test::RunMoviroDb(
+                "insert " + db +
+                    " category --json '[{\"id\":3,\"name\":\"c\",\"memo\":\"bm90ZQ==\"},"
+                    "{\"id\":1,\"name\":\"a\",\"flag\":true},{\"id\":2,\"name\":\"b\"}]'",
+                &out),
+            0)
+      << out;
+
+  TTinyTable t(nullptr);
+  OpenTable(t, dir.File("tool.dat"), "category", "ById");
+  EXPECT_EQ(Ids(t), (std::vector<int64_t>{1, 2, 3}));
+  ASSERT_TRUE(t.FindKey("ById", {int64_t{3}}));
+  EXPECT_EQ(t.FieldByName("memo").AsString(), "note");
+  t.Edit();
+  t.FieldByName("name").SetAsString("changed");
+  t.Post();
+  ASSERT_TRUE(t.FindKey("ById", {int64_t{1}}));
+  EXPECT_TRUE(t.FieldByName("flag").AsBoolean());
+  t.Delete();
+  t.Close();
+  ASSERT_EQ(table_test::RunMoviroDb("check " + db, &out), 0) << out;
+  ASSERT_EQ(table_test::RunMoviroDb("dump " + db + " category --json", &out), 0) << out;
+  EXPECT_NE(out.find("changed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\"a\""), std::string::npos) << out;
+}
+
+// A detail table hears its master through the master link.
+class DetailTable : public TTinyTable {
+ public:
+  using TTinyTable::TTinyTable;
+  int changes = 0, disables = 0;
+
+ protected:
+  void MasterChanged() override { ++changes; }
+  void MasterDisabled() override { ++disables; }
+};
+
+TEST_F(TinyTableTest, MasterLinkTellsTheDetail) {
+  TTinyTable master(nullptr);
+  OpenTable(master, path_, "category", "ById");
+  for (int id : {1, 2}) AppendCategory(master, id, "m");
+  framework::TDataSource source(nullptr);
+  source.SetDataSet(&master);
+  DetailTable detail(nullptr);
+  OpenTable(detail, path_);
+  detail.SetMasterFields("id");
+  detail.SetMasterSource(&source);
+  const int afterLink = detail.changes;
+  EXPECT_GE(afterLink, 1);
+  master.First();
+  master.Next();
+  EXPECT_GT(detail.changes, afterLink);
+  framework::TDataSource own(nullptr);
+  own.SetDataSet(&detail);
+  try {
+    detail.SetMasterSource(&own);
+    FAIL();
+  } catch (const engine::EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "不允许循环数据链");
+  }
+  const int disables = detail.disables;
+  master.Close();
+  EXPECT_EQ(detail.disables, disables + 1);
+}
+
 }  // namespace
