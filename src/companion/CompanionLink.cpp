@@ -34,10 +34,13 @@ bool StartCompanionIfNeeded(std::string& installPath, const CompanionServices& s
   std::unique_ptr<platform::NamedEvent> creating =
       services.Events->CreateEventA(kCreatingEventName, true, false);
   // Neither the start nor the wait is judged: a companion that is slow or
-  // missing only means the movies find no window later.
+  // missing only means the movies find no window later. Without the event
+  // there is nothing to wait on.
   services.Processes->WinExec(installPath + kProgramFileName + kProgramSwitches, platform::SW_SHOW);
-  creating->WaitForSingleObject(kStartWaitMs);
-  creating->CloseHandle();
+  if (creating) {
+    creating->WaitForSingleObject(kStartWaitMs);
+    creating->CloseHandle();
+  }
   return true;
 }
 
@@ -63,6 +66,7 @@ bool PostRefresh(platform::WindowMessages& windows) {
   // Registered afresh: the same number every time, and never the 0 of a
   // message not yet obtained.
   platform::UINT message = RegisterRefreshMessage(windows);
+  if (message == 0) return false;
   platform::WindowHandle window = windows.FindWindowA(kMainWindowClass);
   if (!window) return false;
   return windows.PostMessageA(window, message, 0, 0);

@@ -37,9 +37,9 @@ CompanionServices DefaultCompanionServices();
 
 // The install folder from "installpath" under HKEY_CURRENT_USER
 // "\SoftWare\moviro\" (the key is created when missing); "" when the value is
-// missing or the key cannot be opened. A value that is no string throws
-// platform::ERegistryException "Invalid data type for 'installpath'"; a
-// registry file that does not parse throws too.
+// missing or the key cannot be opened (also when the registry file does not
+// parse). A value that is no string throws platform::ERegistryException
+// "Invalid data type for 'installpath'".
 std::string ReadInstallPath(platform::Registry& registry = platform::DefaultRegistry());
 
 // Reads `installPath` afresh (kept when the key cannot be opened); when no
@@ -64,7 +64,8 @@ platform::UINT RegisterRefreshMessage(
     platform::WindowMessages& windows = platform::DefaultWindowMessages());
 
 // Posts "ref1" (wParam 0, lParam 0) to the companion's main window without
-// waiting; false when no main window exists (nothing is posted).
+// waiting; false when no main window exists or "ref1" has no number (nothing
+// is posted).
 bool PostRefresh(platform::WindowMessages& windows = platform::DefaultWindowMessages());
 
 }  // namespace companion

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FailureReport.h"
 #include "platform/PosixUtil.h"
 #include "platform/RuntimeDir.h"
 #include "platform/WindowMessageFrame.h"
@@ -320,6 +321,16 @@ std::string PosixWindowMessages::Directory() const {
 
 std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::string& className,
                                                                 WindowProc handler) {
+  try {
+    return OpenEndpoint(className, std::move(handler));
+  } catch (const EOSError& e) {
+    ReportFailure(e.what());
+    return nullptr;
+  }
+}
+
+std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenEndpoint(const std::string& className,
+                                                                  WindowProc handler) {
   if (className.empty()) throw EOSError("Cannot open a window without a class name", EINVAL);
   std::string dir = Directory();
   unsigned n = ++endpointCounter;
@@ -362,7 +373,14 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::strin
 }
 
 WindowHandle PosixWindowMessages::FindWindowA(const std::string& className) {
-  std::string dir = Directory();
+  std::string dir;
+  try {
+    dir = Directory();
+  } catch (const EOSError& e) {
+    // No usable folder holds no window anyone could trust.
+    ReportFailure(e.what());
+    return WindowHandle();
+  }
   std::string wanted = LowerAscii(className);
   struct Candidate {
     std::string path;
@@ -453,6 +471,15 @@ bool PosixWindowMessages::PostMessageA(const WindowHandle& window, UINT msg, WPA
 
 UINT PosixWindowMessages::RegisterWindowMessageA(const std::string& name) {
   if (name.empty()) return 0;
+  try {
+    return RegisterMessage(name);
+  } catch (const EOSError& e) {
+    ReportFailure(e.what());
+    return 0;
+  }
+}
+
+UINT PosixWindowMessages::RegisterMessage(const std::string& name) {
   std::string path = Directory() + "/messages";
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   if (!fd) ThrowErrno("Cannot open the registered message table '" + path + "'");

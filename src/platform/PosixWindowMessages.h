@@ -38,6 +38,10 @@ class PosixWindowMessages : public WindowMessages {
   std::string Directory() const;
 
  private:
+  // The throwing forms behind OpenWindow and RegisterWindowMessageA.
+  std::unique_ptr<WindowEndpoint> OpenEndpoint(const std::string& className, WindowProc handler);
+  UINT RegisterMessage(const std::string& name);
+
   std::string directory_;
   int sendTimeoutMs_ = 10000;
   uid_t acceptedUid_ = 0;

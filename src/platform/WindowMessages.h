@@ -92,12 +92,14 @@ class WindowMessages {
   virtual ~WindowMessages() = default;
 
   // Opens an endpoint under `className` (case kept, compared without regard
-  // to case). Throws EOSError when it cannot be opened.
+  // to case). nullptr when it cannot be opened (the reason goes to
+  // ReportFailure).
   virtual std::unique_ptr<WindowEndpoint> OpenWindow(const std::string& className,
                                                      WindowProc handler) = 0;
 
   // A live endpoint of the class (the most recently opened one), or an empty
-  // handle. Endpoints of processes that have died are ignored and removed.
+  // handle (also when the endpoints cannot be looked at; the reason goes to
+  // ReportFailure). Endpoints of processes that have died are ignored and removed.
   virtual WindowHandle FindWindowA(const std::string& className) = 0;
   // The class name of the window, "" when it is not (or no longer) open.
   virtual std::string GetClassNameA(const WindowHandle& window) = 0;
@@ -113,7 +115,8 @@ class WindowMessages {
 
   // The same number in kFirstRegisteredMessage..kLastRegisteredMessage for
   // the same name (compared without regard to case) in every process of the
-  // user; 0 for an empty name. Throws EOSError when the table is unusable.
+  // user; 0 for an empty name, and 0 when the table is unusable (the reason
+  // goes to ReportFailure).
   virtual UINT RegisterWindowMessageA(const std::string& name) = 0;
 };
 

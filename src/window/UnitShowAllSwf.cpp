@@ -290,7 +290,9 @@ void TFormShowAllSwf::OpenRefreshEndpoint() {
         RunCommand([this, &message] { logic_.WndProc(message.Msg); });
         return platform::LRESULT{0};
       });
-  if (endpoint_->Fd() >= 0) {
+  // Without an endpoint (the platform said why) the window still works; it
+  // only misses refreshes.
+  if (endpoint_ && endpoint_->Fd() >= 0) {
     notifier_ = new QSocketNotifier(endpoint_->Fd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { DispatchMessages(); });
   }

@@ -250,6 +250,24 @@ TEST_F(HostTest, InstallPathOfAnotherTypeEndsTheCallWithItsMessage) {
   EXPECT_THAT(r.err, HasSubstr("Invalid data type for 'installpath'"));
 }
 
+// A runtime folder that another user could have made is refused: the companion
+// is not found and the window has no refresh endpoint, but the call opens the
+// window, Save closes it, and the user is told why once.
+TEST_F(HostTest, UnusableRuntimeFolderStillOpensTheWindow) {
+  InstallCompanion();
+  fs::create_directories(dir_ / "run" / "moviro");
+  fs::permissions(dir_ / "run" / "moviro", fs::perms(0755), fs::perm_options::replace);
+  const RunResult r =
+      Run("open " + Page("one.html", {"a.swf"}) + " --method scan --tick all --save");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("window: 发现 1 个 Flash。"));
+  EXPECT_THAT(r.out, HasSubstr("result: S_OK"));
+  const auto reasons = Lines(r.err, "moviromenu: Runtime folder ");
+  ASSERT_EQ(reasons.size(), 1u) << r.err;
+  EXPECT_THAT(reasons[0], HasSubstr("is not a private folder of this user"));
+  fs::permissions(dir_ / "run" / "moviro", fs::perms::owner_all, fs::perm_options::replace);
+}
+
 TEST_F(HostTest, UnregisteredClassCannotBeCreated) {
   ASSERT_EQ(Run("unregister").exitCode, 0);
   const RunResult r = Run("open " + Page("one.html", {"a.swf"}));

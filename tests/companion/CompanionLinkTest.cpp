@@ -10,9 +10,12 @@
 
 #include "companion/AddDownloadRecord.h"
 #include "companion/TestCompanionCommands.h"
+#include "platform/FailureReport.h"
 #include "platform/MemoryNamedEvents.h"
 #include "platform/MemoryRegistry.h"
 #include "platform/MemoryWindowMessages.h"
+#include "platform/PosixNamedEvents.h"
+#include "platform/PosixWindowMessages.h"
 #include "platform/ProcessTestSupport.h"
 
 namespace companion {
@@ -68,6 +71,45 @@ TEST_F(CompanionLinkDoubles, ReadInstallPath) {
   platform::MemoryRegistry unwritable;
   unwritable.FailUpdatesFrom(1);
   EXPECT_EQ(ReadInstallPath(unwritable), "");
+}
+
+// A registry that does not parse and a runtime folder someone else could have
+// made are failures of the services, not of the call: the companion is looked
+// for, not found, started, and each reason reaches the user once.
+TEST_F(CompanionLinkDoubles, FailingServicesAnswerByTheirResult) {
+  std::vector<std::string> reasons;
+  platform::ResetReportedFailures();
+  platform::FailureSink previous =
+      platform::SetFailureSink([&](const std::string& reason) { reasons.push_back(reason); });
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("moviro-open-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "moviro");
+  std::filesystem::permissions(dir / "moviro", std::filesystem::perms(0755));
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  platform::PosixWindowMessages windows;
+  platform::PosixNamedEvents events;
+  registry_.SetBroken(true);
+
+  for (int call = 0; call < 2; ++call) {
+    std::string installPath = "/kept/";
+    EXPECT_TRUE(StartCompanionIfNeeded(installPath, {&registry_, &windows, &events, &starter_}));
+    EXPECT_EQ(installPath, "/kept/");
+    EXPECT_FALSE(SendAddDownload("http://x/a.swf", 2, windows));
+    EXPECT_FALSE(PostRefresh(windows));
+    EXPECT_EQ(windows.OpenWindow("TFormShowAllSwf", [](const platform::WindowMessage&) {
+      return platform::LRESULT{0};
+    }),
+              nullptr);
+  }
+  EXPECT_EQ(starter_.CommandLines, (std::vector<std::string>{"/kept/moviro.exe -mini",
+                                                             "/kept/moviro.exe -mini"}));
+  ASSERT_EQ(reasons.size(), 2u);
+  EXPECT_EQ(reasons[0], "memory:1: broken registry");
+  EXPECT_NE(reasons[1].find("is not a private folder of this user"), std::string::npos);
+
+  platform::SetFailureSink(std::move(previous));
+  ::unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(CompanionLinkDoubles, RunningCompanionIsLeftAlone) {

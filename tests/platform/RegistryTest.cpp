@@ -89,7 +89,8 @@ TEST(PosixRegistry, UnparsableFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(e.Kind(), RegistryErrorKind::BadFile);
     EXPECT_EQ(std::string(e.what()).rfind(path + ":3:", 0), 0u) << e.what();
   }
-  EXPECT_THROW(registry.OpenKey(HKCU, kKey, true), ERegistryException);
+  // Opening a key reports the failure by its result.
+  EXPECT_FALSE(registry.OpenKey(HKCU, kKey, true));
   EXPECT_THROW(registry.WriteString(HKCU, "k", "w", "y"), ERegistryException);
   EXPECT_EQ(ReadFile(path), broken);
 }
