@@ -139,7 +139,7 @@ class NullDesktop : public window::IDesktop {
 
 class NullCompanion : public window::ICompanionPort {
  public:
-  void SendAddDownload(const std::string&, std::int32_t) override {}
+  void SendAddDownloads(const std::vector<std::string>&, std::int32_t) override {}
 };
 
 constexpr int kMovies = 20;

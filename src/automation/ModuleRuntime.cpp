@@ -50,7 +50,13 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
 
 class FormWindow : public FlashListWindow {
  public:
-  explicit FormWindow(const std::optional<WindowScriptSettings>& script) : script_(script) {
+  FormWindow(const std::optional<WindowScriptSettings>& script,
+             const std::function<void(const std::string&)>& report)
+      : script_(script) {
+    if (report)
+      companion_.OnSaved = [report](const companion::TSaveReport& r) {
+        report(companion::DescribeSaveReport(r));
+      };
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop_;
     services.Companion = &companion_;
@@ -70,7 +76,8 @@ class FormWindow : public FlashListWindow {
  private:
   std::optional<WindowScriptSettings> script_;
   window::QtDesktop desktop_;
-  window::CompanionLinkPort companion_{platform::DefaultWindowMessages()};
+  window::CompanionLinkPort companion_{platform::DefaultWindowMessages(),
+                                      &platform::DefaultRegistry()};
   std::unique_ptr<window::TFormShowAllSwf> form_;
 };
 
@@ -87,11 +94,12 @@ class ModuleRuntime::Services : public ListFlashServices {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<FormWindow>(script_);
+    return std::make_unique<FormWindow>(script_, saveReport_);
   }
   void LogEvent(const std::string& text) override { eventLogger_->LogEvent(text); }
 
   std::optional<WindowScriptSettings> script_;
+  std::function<void(const std::string&)> saveReport_;
 
  private:
   std::string installPath_;
@@ -135,6 +143,10 @@ ModuleRuntime::~ModuleRuntime() {
     for (const QPointer<QWidget>& widget : windows) delete widget.data();
     application_.reset();
   }
+}
+
+void ModuleRuntime::SetSaveReport(std::function<void(const std::string&)> report) {
+  services_->saveReport_ = std::move(report);
 }
 
 void ModuleRuntime::SetWindowScript(std::optional<WindowScriptSettings> script) {

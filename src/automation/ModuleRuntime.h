@@ -4,6 +4,7 @@
 // loading thread and destroyed, in reverse order, right before unloading.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ class ModuleRuntime {
 
   ListFlashModule& Module() { return *module_; }
   void SetWindowScript(std::optional<WindowScriptSettings> script);
+  // Who hears what the companion received after each Save (null: nobody).
+  void SetSaveReport(std::function<void(const std::string&)> report);
 
  private:
   class Services;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/NamedEvent.h"
 #include "platform/ProcessStart.h"
@@ -54,6 +55,28 @@ bool StartCompanionIfNeeded(std::string& installPath,
 // False when no main window was found (nothing is delivered).
 bool SendAddDownload(const std::string& url, int32_t categoryId,
                      platform::WindowMessages& windows = platform::DefaultWindowMessages());
+
+// How long one Save may wait on the companion for all of its records.
+inline constexpr int kSaveTimeoutMs = 10000;
+
+// What became of the records of one Save.
+struct TSaveReport {
+  std::size_t Delivered = 0;  // records the companion answered
+  std::size_t Total = 0;      // records that were due
+  std::string Reason;         // why the rest were not delivered; "" when all were
+};
+
+// Sends each movie as SendAddDownload does (the window looked up for each),
+// all within one overall deadline of timeoutMs: a companion that stops
+// answering costs the Save at most that long. `registry` (may be null) tells
+// a missing companion from a missing install path in the reason.
+TSaveReport SendAddDownloads(const std::vector<std::string>& urls, int32_t categoryId,
+                             platform::WindowMessages& windows, platform::Registry* registry,
+                             int timeoutMs = kSaveTimeoutMs);
+
+// One line for the user: "the companion received 2 of 3 movies" or
+// "no movie could be delivered: <reason>".
+std::string DescribeSaveReport(const TSaveReport& report);
 
 // The registered number of "ref1", as last obtained by RegisterRefreshMessage
 // or PostRefresh; 0 before.

@@ -76,8 +76,9 @@ class WindowEndpoint {
   // Readable when messages wait; -1 when the backend has none (call
   // DispatchPending after each operation instead).
   virtual int Fd() const = 0;
-  // Hands every waiting message to the handler without blocking; returns how
-  // many were handled.
+  // Hands every message that has arrived whole to the handler without
+  // blocking (connections still arriving are read as far as they go and kept
+  // until their own deadline); returns how many were handled.
   virtual int DispatchPending() = 0;
   // Waits up to timeoutMs (< 0: no limit) for messages and handles them;
   // returns how many were handled (0 on time-out).
@@ -109,6 +110,11 @@ class WindowMessages {
   // time-out. For WM_COPYDATA lParam must point at a COPYDATASTRUCT.
   virtual LRESULT SendMessageA(const WindowHandle& window, UINT msg, WPARAM wParam,
                                LPARAM lParam) = 0;
+  // The same with its own time-out; true when the reply arrived (stored in
+  // *result, which may be null), false when the window is gone, refuses the
+  // message or does not reply within timeoutMs (*result is then 0).
+  virtual bool SendMessageTimeoutA(const WindowHandle& window, UINT msg, WPARAM wParam,
+                                   LPARAM lParam, int timeoutMs, LRESULT* result) = 0;
   // Queues the message without waiting; false when the window is gone.
   // WM_COPYDATA cannot be posted (false).
   virtual bool PostMessageA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam) = 0;

@@ -32,11 +32,12 @@ void FlashListLogic::AddPreviewCell(int column, int row, TFlashItemObject& item)
 }
 
 void FlashListLogic::btnSaveClick() {
+  std::vector<std::string> ticked;
   for (std::size_t k = 0; k < items_.Count(); ++k) {
     const auto& item = items_.Items(static_cast<int>(k));
-    if (item.CheckBox != nullptr && item.CheckBox->Checked())
-      companion_.SendAddDownload(item.Url, GetSelectedCategoryId());
+    if (item.CheckBox != nullptr && item.CheckBox->Checked()) ticked.push_back(item.Url);
   }
+  if (!ticked.empty()) companion_.SendAddDownloads(ticked, GetSelectedCategoryId());
   view_.CloseWindow();
 }
 

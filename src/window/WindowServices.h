@@ -29,7 +29,8 @@ class IDesktop {
 class ICompanionPort {
  public:
   virtual ~ICompanionPort() = default;
-  virtual void SendAddDownload(const std::string& url, std::int32_t categoryId) = 0;
+  // Hands the movies over in order, each with the category; one Save.
+  virtual void SendAddDownloads(const std::vector<std::string>& urls, std::int32_t categoryId) = 0;
 };
 
 }  // namespace window

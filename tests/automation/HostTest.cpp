@@ -234,6 +234,7 @@ TEST_F(HostTest, TickedMoviesReachTheCompanionInAnotherProcess) {
   const RunResult r = Run("open " + Page("three.html", {"a.swf", "b.swf", "c.swf"}) +
                           " --method scan --tick 1,3 --save");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("save: the companion received 2 of 2 movies\n"));
   const auto adds = Lines(CompanionLog(), "add ");
   ASSERT_EQ(adds.size(), 2u) << CompanionLog();
   EXPECT_THAT(adds[0], HasSubstr(" " + Hex("http://host/dir/a.swf") + " "));
@@ -248,6 +249,18 @@ TEST_F(HostTest, InstallPathOfAnotherTypeEndsTheCallWithItsMessage) {
   EXPECT_THAT(r.out, HasSubstr("result: 0x8000FFFF"));
   EXPECT_THAT(r.out, Not(HasSubstr("window:")));
   EXPECT_THAT(r.err, HasSubstr("Invalid data type for 'installpath'"));
+}
+
+TEST_F(HostTest, SaveSaysWhyNothingWasDelivered) {
+  const std::string page = Page("one.html", {"a.swf"});
+  const RunResult none = Run("open " + page + " --tick all --save");
+  EXPECT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_THAT(none.out, HasSubstr("save: no movie could be delivered: the companion application "
+                                  "is not running and no install path is registered"));
+  InstallCompanion();
+  const RunResult stopped = Run("open " + page + " --tick all --save");
+  EXPECT_THAT(stopped.out, HasSubstr("save: no movie could be delivered: the companion "
+                                     "application is not running\n"));
 }
 
 // A runtime folder that another user could have made is refused: the companion

@@ -112,6 +112,44 @@ TEST_F(CompanionLinkDoubles, FailingServicesAnswerByTheirResult) {
   std::filesystem::remove_all(dir);
 }
 
+// A companion that stops answering costs one Save a single deadline, however
+// many movies are ticked; what was delivered and why the rest was not is told.
+TEST(CompanionLinkSave, HungCompanionCostsOneDeadlineForTheWholeSave) {
+  testsupport::IsolatedUser user;
+  testsupport::Child hung([] {
+    platform::PosixWindowMessages windows;
+    auto window = windows.OpenWindow(kMainWindowClass, [](const platform::WindowMessage&) {
+      return platform::LRESULT{1};
+    });
+    ::pause();
+    return 0;
+  });
+  platform::PosixWindowMessages windows;
+  ASSERT_TRUE(WaitUntil([&] { return bool(windows.FindWindowA(kMainWindowClass)); }));
+  const std::vector<std::string> urls(5, "http://x/a.swf");
+  const auto start = std::chrono::steady_clock::now();
+  const TSaveReport report = SendAddDownloads(urls, 2, windows, nullptr, 300);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(report.Delivered, 0u);
+  EXPECT_EQ(report.Total, 5u);
+  EXPECT_EQ(DescribeSaveReport(report),
+            "no movie could be delivered: the companion application did not answer within 300 ms");
+  EXPECT_LT(waited, std::chrono::milliseconds(5 * 300));
+}
+
+TEST_F(CompanionLinkDoubles, SaveReportCountsTheDeliveredRecords) {
+  auto window = OpenMainWindow();
+  TSaveReport report = SendAddDownloads({"http://x/a.swf", "http://x/b.swf"}, 7, windows_, &registry_);
+  EXPECT_EQ(DescribeSaveReport(report), "the companion received 2 of 2 movies");
+  EXPECT_EQ(records_.size(), 2u);
+  window.reset();
+  report = SendAddDownloads({"http://x/a.swf"}, 7, windows_, &registry_);
+  EXPECT_EQ(DescribeSaveReport(report),
+            "no movie could be delivered: the companion application is not running and no "
+            "install path is registered (\"installpath\" under "
+            "HKEY_CURRENT_USER\\SoftWare\\moviro)");
+}
+
 TEST_F(CompanionLinkDoubles, RunningCompanionIsLeftAlone) {
   auto window = OpenMainWindow();
   registry_.WriteString(HKCU, kInstallPathKey, kInstallPathValue, "/new/");

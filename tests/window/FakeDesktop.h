@@ -45,8 +45,8 @@ struct SentRecord {
 
 class FakeCompanion : public ICompanionPort {
  public:
-  void SendAddDownload(const std::string& url, std::int32_t categoryId) override {
-    Sent.push_back({url, categoryId});
+  void SendAddDownloads(const std::vector<std::string>& urls, std::int32_t categoryId) override {
+    for (const std::string& url : urls) Sent.push_back({url, categoryId});
   }
   std::vector<SentRecord> Sent;
 };

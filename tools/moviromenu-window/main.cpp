@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Registry.h"
 #include "platform/WindowMessages.h"
 #include "window/CompanionLinkPort.h"
 #include "window/QtDesktop.h"
@@ -28,7 +29,11 @@ int main(int argc, char** argv) {
     }
     platform::WindowMessages& windows = platform::DefaultWindowMessages();
     window::QtDesktop desktop;
-    window::CompanionLinkPort companion(windows);
+    window::CompanionLinkPort companion(windows, &platform::DefaultRegistry());
+    companion.OnSaved = [](const companion::TSaveReport& report) {
+      std::printf("save: %s\n", companion::DescribeSaveReport(report).c_str());
+      std::fflush(stdout);
+    };
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop;
     services.Companion = &companion;

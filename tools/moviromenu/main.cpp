@@ -38,6 +38,10 @@ bool Headless() {
   return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
+void PrintSaveReport(void*, const char* report) {
+  std::cout << "save: " << report << "\n" << std::flush;
+}
+
 void PrintShown(void*, const char* status, const char* const* urls, int count) {
   std::cout << "window: " << status << "\n";
   for (int i = 0; i < count; ++i) std::cout << "  " << (i + 1) << ". " << urls[i] << "\n";
@@ -75,6 +79,9 @@ int RunOpen(const host::HostOptions& o) {
 
   auto server = platform::InprocServer::Load(platform::SystemModuleLoader(), modulePath);
   int exitCode = 0;
+  if (auto setReport =
+          reinterpret_cast<MoviroSetSaveReportFn>(server->Symbol(MOVIRO_SET_SAVE_REPORT)))
+    setReport(&PrintSaveReport, nullptr);
   {
     const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty();
     if (scripted) {

@@ -64,6 +64,15 @@ MOVIRO_EXPORT platform::HRESULT DllUnregisterServer() {
   }
 }
 
+MOVIRO_EXPORT void MoviroSetSaveReport(MoviroSaveReportFn report, void* context) {
+  if (!runtime) return;
+  if (!report) {
+    runtime->SetSaveReport(nullptr);
+    return;
+  }
+  runtime->SetSaveReport([report, context](const std::string& text) { report(context, text.c_str()); });
+}
+
 MOVIRO_EXPORT void MoviroSetWindowScript(const MoviroWindowScript* script) {
   if (!runtime) return;
   if (!script) {
