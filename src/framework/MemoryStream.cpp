@@ -1,10 +1,10 @@
 // TMemoryStream.
-#include "engine/MemoryStream.h"
+#include "framework/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace engine {
+namespace framework {
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   const int64_t size = Size();
@@ -52,4 +52,4 @@ void TMemoryStream::SaveToStream(TStream& dest) const {
   dest.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
 }
 
-}  // namespace engine
+}  // namespace framework

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/Stream.h"
+#include "framework/Stream.h"
 #include "platform/FileSystem.h"
 
-namespace engine {
+namespace framework {
 
 // Open modes: one access value or fmCreate, combined with one sharing value.
 inline constexpr uint16_t fmCreate = 0xFF00;  // create new or truncate, read and write
@@ -45,4 +45,4 @@ class TFileStream : public TStream {
   int64_t position_ = 0;
 };
 
-}  // namespace engine
+}  // namespace framework

@@ -1,4 +1,4 @@
-// Byte streams the engine reads and writes through: the abstract TStream with
+// Byte streams the components read and write through: the abstract TStream with
 // its positioned read/write contract, and the stream error for short transfers.
 // A stream object is used from one thread at a time.
 #pragma once
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace engine {
+namespace framework {
 
 // Raised when a stream cannot transfer the bytes asked for (a short read, a
 // failed write, a seek outside the stream).
@@ -52,4 +52,4 @@ class TStream {
   int64_t SeekTarget(int64_t current, int64_t offset, TSeekOrigin origin);
 };
 
-}  // namespace engine
+}  // namespace framework

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Stream.h"
+#include "framework/Stream.h"
 
-namespace engine {
+namespace framework {
 
 class TMemoryStream : public TStream {
  public:
@@ -36,4 +36,4 @@ class TMemoryStream : public TStream {
   int64_t position_ = 0;
 };
 
-}  // namespace engine
+}  // namespace framework

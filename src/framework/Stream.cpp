@@ -1,10 +1,10 @@
 // The shared parts of TStream.
-#include "engine/Stream.h"
+#include "framework/Stream.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace engine {
+namespace framework {
 
 int64_t TStream::Size() {
   const int64_t here = Seek(0, TSeekOrigin::soCurrent);
@@ -50,4 +50,4 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
   return count;
 }
 
-}  // namespace engine
+}  // namespace framework

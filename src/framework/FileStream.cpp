@@ -1,7 +1,7 @@
 // TFileStream over the platform layer's files.
-#include "engine/FileStream.h"
+#include "framework/FileStream.h"
 
-namespace engine {
+namespace framework {
 
 TFileStream::TFileStream(platform::FileSystem& fs, const std::string& fileName, uint16_t mode)
     : fileName_(fileName) {
@@ -69,4 +69,4 @@ int64_t TFileStream::Size() {
   }
 }
 
-}  // namespace engine
+}  // namespace framework
