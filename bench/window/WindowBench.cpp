@@ -135,6 +135,7 @@ class NullDesktop : public window::IDesktop {
   void SetClipboardText(const std::string&) override {}
   void OpenUrl(const std::string&) override {}
   void StartProgram(const std::string&, const std::vector<std::string>&) override {}
+  bool ProgramExists(const std::string&) const override { return false; }
 };
 
 class NullCompanion : public window::ICompanionPort {

@@ -67,7 +67,14 @@ void FlashListLogic::Openthisflashindefaultplayer1Click() {
 }
 
 void FlashListLogic::OpenthisflashinInternetExplorer1Click() {
-  desktop_.StartProgram("iexplore.exe", {CellAtPopupPoint().Url});
+  const std::string& url = CellAtPopupPoint().Url;
+  // The same rule as for the default handler: the browser gets web addresses only.
+  if (IsWebUrl(url) && CanOpenInInternetExplorer())
+    desktop_.StartProgram(kInternetExplorerProgram, {url});
+}
+
+bool FlashListLogic::CanOpenInInternetExplorer() const {
+  return desktop_.ProgramExists(kInternetExplorerProgram);
 }
 
 void FlashListLogic::WndProc(std::uint32_t message) {

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
 
@@ -40,6 +41,10 @@ void QtDesktop::StartProgram(const std::string& program, const std::vector<std::
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
   QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+bool QtDesktop::ProgramExists(const std::string& program) const {
+  return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
 }
 
 void InstallQtTranslations() {

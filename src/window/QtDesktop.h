@@ -20,6 +20,7 @@ class QtDesktop : public IDesktop {
   void SetClipboardText(const std::string& text) override;
   void OpenUrl(const std::string& url) override;
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override;
+  bool ProgramExists(const std::string& program) const override;
 
  private:
   QWidget* parent_;

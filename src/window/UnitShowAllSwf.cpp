@@ -373,6 +373,7 @@ TFlashPlayer* TFormShowAllSwf::PlayerOf(int index) const {
 
 void TFormShowAllSwf::PopupFlashList(const QPoint& globalPos) {
   logic_.SetPopupPoint({globalPos.x(), globalPos.y()});
+  OpenthisflashinInternetExplorer1->setEnabled(logic_.CanOpenInInternetExplorer());
   popFlashList->popup(globalPos);
 }
 

@@ -23,6 +23,8 @@ class IDesktop {
   virtual void OpenUrl(const std::string& url) = 0;
   // Starts program (looked up in PATH) with args, without a shell; failures are ignored.
   virtual void StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // True when program is found on the PATH.
+  virtual bool ProgramExists(const std::string& program) const = 0;
 };
 
 // The companion application's receiving side of the add-download records.

@@ -272,6 +272,18 @@ TEST_F(FormTest, ContextMenuOfCellsIsTheGridMenu) {
   EXPECT_EQ(desktop.Started[0].second, std::vector<std::string>{Urls(3)[2]});
 }
 
+TEST_F(FormTest, BrowserCommandIsDisabledWithoutTheProgram) {
+  auto form = Open(1);
+  desktop.Programs.clear();
+  form->PopupFlashList(form->pnlContainer->mapToGlobal(QPoint(10, 10)));
+  EXPECT_FALSE(form->OpenthisflashinInternetExplorer1->isEnabled());
+  form->popFlashList->hide();
+  desktop.Programs = {"iexplore.exe"};
+  form->PopupFlashList(form->pnlContainer->mapToGlobal(QPoint(10, 10)));
+  EXPECT_TRUE(form->OpenthisflashinInternetExplorer1->isEnabled());
+  form->popFlashList->hide();
+}
+
 TEST_F(FormTest, PopupBelowLastRowShowsErrorBoxAndChangesNothing) {
   auto form = Open(3);
   const QPoint below(50, 380);  // under row 1 of the container
