@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ComTypes.h"
+#include "com/Types.h"
 
-namespace platform {
+namespace com {
 
 struct ErrorInfo {
   GUID Guid;                // the interface that raised it
@@ -22,4 +22,4 @@ void SetErrorInfo(std::optional<ErrorInfo> info);
 // Takes the thread's error object, leaving none behind.
 std::optional<ErrorInfo> GetErrorInfo();
 
-}  // namespace platform
+}  // namespace com

@@ -1,10 +1,10 @@
-#include "platform/ComVariant.h"
+#include "com/Variant.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ComHtmlDocument.h"
+#include "com/HtmlDocument.h"
 
-namespace platform {
+namespace com {
 namespace {
 
 class CountedObject final : public EarlyBoundOnly<IDispatch> {
@@ -82,4 +82,4 @@ TEST(ComVariantTest, AccessorOfAnotherKindIsATypeMismatch) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace com

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/ComTypes.h"
+#include "com/Types.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Registry.h"
 
-namespace platform {
+namespace com {
 
 // Names of the entry points a module exports.
 constexpr const char* kDllGetClassObject = "DllGetClassObject";
@@ -32,8 +32,9 @@ using ModuleDetachFn = void (*)();
 
 class InprocServer {
  public:
-  // Loads the module and runs its start-up; EModuleError when either fails.
-  static std::unique_ptr<InprocServer> Load(ModuleLoader& loader, const std::string& path);
+  // Loads the module and runs its start-up; platform::EModuleError when either fails.
+  static std::unique_ptr<InprocServer> Load(platform::ModuleLoader& loader,
+                                            const std::string& path);
   // Runs the module's shutdown, then unloads it.
   ~InprocServer();
 
@@ -46,17 +47,17 @@ class InprocServer {
   void* Symbol(const std::string& name) { return module_->Symbol(name); }
 
  private:
-  explicit InprocServer(std::unique_ptr<LoadedModule> module);
+  explicit InprocServer(std::unique_ptr<platform::LoadedModule> module);
   void* Require(const char* name);
 
-  std::unique_ptr<LoadedModule> module_;
+  std::unique_ptr<platform::LoadedModule> module_;
 };
 
 // The class id registered for a ProgID ("<ProgID>\Clsid"); REGDB_E_CLASSNOTREG (EComError)
 // when the ProgID is unknown or its class id is malformed.
-GUID ClsidFromProgId(Registry& registry, std::string_view progId);
+GUID ClsidFromProgId(platform::Registry& registry, std::string_view progId);
 // The module path registered for a class ("CLSID\{...}\InprocServer32");
 // REGDB_E_CLASSNOTREG (EComError) when missing.
-std::string InprocServerPath(Registry& registry, const GUID& clsid);
+std::string InprocServerPath(platform::Registry& registry, const GUID& clsid);
 
-}  // namespace platform
+}  // namespace com

@@ -1,12 +1,12 @@
 // VARIANT storage, copying and conversion to text.
-#include "platform/ComVariant.h"
+#include "com/Variant.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "platform/ComDispatch.h"
+#include "com/Dispatch.h"
 
-namespace platform {
+namespace com {
 
 std::int32_t SafeArray::UpperBound() const {
   return LowerBound + static_cast<std::int32_t>(Elements.size()) - 1;
@@ -150,4 +150,4 @@ std::string VariantToString(const Variant& value) {
   }
 }
 
-}  // namespace platform
+}  // namespace com

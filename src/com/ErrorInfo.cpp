@@ -1,7 +1,7 @@
 // Thread-local storage of the error object.
-#include "platform/ComErrorInfo.h"
+#include "com/ErrorInfo.h"
 
-namespace platform {
+namespace com {
 
 namespace {
 thread_local std::optional<ErrorInfo> threadError;
@@ -15,4 +15,4 @@ std::optional<ErrorInfo> GetErrorInfo() {
   return std::exchange(threadError, std::nullopt);
 }
 
-}  // namespace platform
+}  // namespace com

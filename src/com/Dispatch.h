@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComTypes.h"
-#include "platform/ComVariant.h"
+#include "com/Types.h"
+#include "com/Variant.h"
 
-namespace platform {
+namespace com {
 
 using DISPID = std::int32_t;
 using LCID = std::uint32_t;
@@ -138,4 +138,4 @@ ComPtr<ITypeInfo> CreateTypeInfo(const InterfaceDesc& desc);
 // one, its error description and help context.
 Variant InvokeMethod(IDispatch* object, std::string_view name, std::vector<Variant> args);
 
-}  // namespace platform
+}  // namespace com

@@ -1,16 +1,18 @@
 // Loading in-process servers through their entry points.
-#include "platform/ComServer.h"
+#include "com/Server.h"
 
-namespace platform {
+namespace com {
 
-InprocServer::InprocServer(std::unique_ptr<LoadedModule> module) : module_(std::move(module)) {}
+InprocServer::InprocServer(std::unique_ptr<platform::LoadedModule> module)
+    : module_(std::move(module)) {}
 
-std::unique_ptr<InprocServer> InprocServer::Load(ModuleLoader& loader, const std::string& path) {
+std::unique_ptr<InprocServer> InprocServer::Load(platform::ModuleLoader& loader,
+                                                 const std::string& path) {
   auto module = loader.Load(path);
   auto attach = reinterpret_cast<ModuleAttachFn>(module->Symbol(kModuleAttach));
   if (attach) {
     if (const char* failure = attach())
-      throw EModuleError("Start-up of module " + path + " failed: " + failure);
+      throw platform::EModuleError("Start-up of module " + path + " failed: " + failure);
   }
   return std::unique_ptr<InprocServer>(new InprocServer(std::move(module)));
 }
@@ -21,7 +23,7 @@ InprocServer::~InprocServer() {
 
 void* InprocServer::Require(const char* name) {
   void* symbol = module_->Symbol(name);
-  if (!symbol) throw EModuleError("Module " + Path() + " does not export " + name);
+  if (!symbol) throw platform::EModuleError("Module " + Path() + " does not export " + name);
   return symbol;
 }
 
@@ -41,20 +43,21 @@ HRESULT InprocServer::UnregisterServer() {
   return reinterpret_cast<DllRegisterServerFn>(Require(kDllUnregisterServer))();
 }
 
-GUID ClsidFromProgId(Registry& registry, std::string_view progId) {
-  const std::string text =
-      registry.ReadString(RootKey::HKEY_CLASSES_ROOT, std::string(progId) + "\\Clsid", "");
+GUID ClsidFromProgId(platform::Registry& registry, std::string_view progId) {
+  const std::string text = registry.ReadString(platform::RootKey::HKEY_CLASSES_ROOT,
+                                               std::string(progId) + "\\Clsid", "");
   const auto clsid = ParseGuid(text);
   if (!clsid) throw EComError(REGDB_E_CLASSNOTREG, "Class not registered: " + std::string(progId));
   return *clsid;
 }
 
-std::string InprocServerPath(Registry& registry, const GUID& clsid) {
-  const std::string path = registry.ReadString(
-      RootKey::HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "");
+std::string InprocServerPath(platform::Registry& registry, const GUID& clsid) {
+  const std::string path =
+      registry.ReadString(platform::RootKey::HKEY_CLASSES_ROOT,
+                          "CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "");
   if (path.empty())
     throw EComError(REGDB_E_CLASSNOTREG, "No server registered for class " + GuidToString(clsid));
   return path;
 }
 
-}  // namespace platform
+}  // namespace com

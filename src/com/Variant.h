@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComTypes.h"
+#include "com/Types.h"
 
-namespace platform {
+namespace com {
 
 class IDispatch;
 
@@ -93,4 +93,4 @@ std::string VariantToString(const Variant& value);
 // The name of a kind as users see it in conversion errors ("Integer", "Dispatch", "Array").
 std::string VariantTypeName(VARTYPE type);
 
-}  // namespace platform
+}  // namespace com

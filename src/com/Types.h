@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace com {
 
 using HRESULT = std::int32_t;
 
@@ -265,4 +265,4 @@ HRESULT QueryInterfaceAs(Interface* self, const GUID& iid, std::initializer_list
   return E_NOINTERFACE;
 }
 
-}  // namespace platform
+}  // namespace com

@@ -18,7 +18,7 @@ class IdleListFlashServices : public ListFlashServices {
   explicit IdleListFlashServices(bool companionStarts) : companionStarts_(companionStarts) {}
 
   bool StartCompanionIfNeeded() override { return companionStarts_; }
-  void ScanDocument(platform::IDispatch*, scan::TFlashUrls&) override {}
+  void ScanDocument(com::IDispatch*, scan::TFlashUrls&) override {}
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
     return std::make_unique<IdleWindow>();
   }

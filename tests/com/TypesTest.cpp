@@ -1,8 +1,8 @@
-#include "platform/ComTypes.h"
+#include "com/Types.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace com {
 namespace {
 
 TEST(ComTypesTest, GuidTextRoundTripsAndKeepsByteOrder) {
@@ -44,4 +44,4 @@ TEST(ComTypesTest, CheckHresultRaisesOnlyForFailures) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace com

@@ -1,11 +1,11 @@
 // Type information answered from a description table, and calls by name.
-#include "platform/ComDispatch.h"
+#include "com/Dispatch.h"
 
 #include <algorithm>
 
-#include "platform/ComErrorInfo.h"
+#include "com/ErrorInfo.h"
 
-namespace platform {
+namespace com {
 
 namespace {
 
@@ -152,4 +152,4 @@ Variant InvokeMethod(IDispatch* object, std::string_view name, std::vector<Varia
   return result;
 }
 
-}  // namespace platform
+}  // namespace com

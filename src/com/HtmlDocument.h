@@ -4,9 +4,9 @@
 // code, and an out-pointer left null means "none".
 #pragma once
 
-#include "platform/ComDispatch.h"
+#include "com/Dispatch.h"
 
-namespace platform {
+namespace com {
 
 class IHTMLElementCollection;
 class IHTMLLocation;
@@ -97,4 +97,4 @@ class EarlyBoundOnly : public Interface {
   ~EarlyBoundOnly() = default;
 };
 
-}  // namespace platform
+}  // namespace com

@@ -1,11 +1,11 @@
-#include "platform/ComDispatch.h"
+#include "com/Dispatch.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ComErrorInfo.h"
-#include "platform/ComHtmlDocument.h"
+#include "com/ErrorInfo.h"
+#include "com/HtmlDocument.h"
 
-namespace platform {
+namespace com {
 namespace {
 
 // A dual interface of two methods, answered from its description like any automation class.
@@ -162,4 +162,4 @@ TEST(ComDispatchTest, DocumentationOfInterfaceAndMembers) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace com

@@ -1,11 +1,11 @@
 // Text forms of GUIDs and strings, and result-code checks.
-#include "platform/ComTypes.h"
+#include "com/Types.h"
 
 #include <unicode/unistr.h>
 
 #include <cstdio>
 
-namespace platform {
+namespace com {
 
 std::string GuidToString(const GUID& g) {
   char buf[39];
@@ -38,4 +38,4 @@ void CheckHresult(HRESULT hr, std::string_view what) {
   }
 }
 
-}  // namespace platform
+}  // namespace com

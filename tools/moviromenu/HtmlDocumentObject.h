@@ -5,13 +5,16 @@
 
 #include <memory>
 
-#include "platform/ComHtmlDocument.h"
+#include "com/HtmlDocument.h"
 #include "scan/DocumentModel.h"
 
-namespace automation {
+namespace host {
+
+// An automation object that offers nothing beyond IDispatch (a plain script object).
+com::ComPtr<com::IDispatch> CreatePlainObject();
 
 // The document object over a document model; the model must not change while it is used.
-platform::ComPtr<platform::IDispatch> CreateHtmlDocumentObject(
+com::ComPtr<com::IDispatch> CreateHtmlDocumentObject(
     std::shared_ptr<const scan::THtmlDocument> document);
 
-}  // namespace automation
+}  // namespace host
