@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "window/QtDesktop.h"
+
 namespace window {
 
 namespace {
@@ -38,8 +40,11 @@ int FirstFreeNoticeSlot(const QList<int>& taken) {
 
 EventNotifierPopup::EventNotifierPopup(const QString& title, const QString& text,
                                        int timeOutSeconds)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                           Qt::WindowDoesNotAcceptFocus),
+    // A tool window stays out of the task bar; without a window system there is
+    // no task bar, and showing a tool window there only warns that it cannot be raised.
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus |
+                           (HasWindowSystem() ? Qt::Tool : Qt::Widget)),
       title_(new QLabel(title, this)),
       text_(new QLabel(text, this)) {
   setWindowTitle(title);

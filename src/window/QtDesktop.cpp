@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -45,6 +46,11 @@ void QtDesktop::StartProgram(const std::string& program, const std::vector<std::
 
 bool QtDesktop::ProgramExists(const std::string& program) const {
   return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+}
+
+bool HasWindowSystem() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 void InstallQtTranslations() {

@@ -27,6 +27,10 @@ class QtDesktop : public IDesktop {
 };
 
 // Loads Qt's own Chinese texts for the standard buttons (OK, Yes, No) once.
+// False on platforms without a window system (offscreen, minimal), which can
+// neither raise nor activate windows and warn on every attempt.
+bool HasWindowSystem();
+
 void InstallQtTranslations();
 
 }  // namespace window

@@ -400,8 +400,10 @@ void TFormShowAllSwf::showEvent(QShowEvent* event) {
     }
   }
   if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
-  raise();
-  activateWindow();
+  if (HasWindowSystem()) {
+    raise();
+    activateWindow();
+  }
 }
 
 void TFormShowAllSwf::keyPressEvent(QKeyEvent* event) {

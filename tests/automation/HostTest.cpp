@@ -214,6 +214,7 @@ TEST_F(HostTest, AbsentCompanionIsStartedAndOnlyScannewGivesTheNotice) {
   EXPECT_THAT(
       scannew.out,
       HasSubstr("notice: 信息 (Moviro): Flash 将在后台下载，你可已点击托盘图标来查看下载详情。"));
+  EXPECT_EQ(scannew.err, "");  // the notice shows without warnings
 }
 
 TEST_F(HostTest, SecondDealdocListsOnlyTheSecondPage) {
@@ -235,6 +236,7 @@ TEST_F(HostTest, TickedMoviesReachTheCompanionInAnotherProcess) {
                           " --method scan --tick 1,3 --save");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("save: the companion received 2 of 2 movies\n"));
+  EXPECT_EQ(r.err, "");  // a normal run warns about nothing
   const auto adds = Lines(CompanionLog(), "add ");
   ASSERT_EQ(adds.size(), 2u) << CompanionLog();
   EXPECT_THAT(adds[0], HasSubstr(" " + Hex("http://host/dir/a.swf") + " "));

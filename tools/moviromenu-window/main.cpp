@@ -4,7 +4,9 @@
 // Save hands the ticked movies to a running companion application.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,29 @@
 #include "window/UnitShowAllSwf.h"
 #include "window/WindowScript.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: moviromenu-window [--tick all|N,...] [--save] [--screenshot FILE] URL...\n"
+    "       moviromenu-window --help\n"
+    "Opens the Flash list window on the given movie addresses. --tick ticks movies,\n"
+    "--save presses Save (the ticked movies go to a running companion application),\n"
+    "--screenshot writes the window as PNG. Without a display it runs offscreen.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  // Without a display and without a chosen platform the window runs offscreen,
+  // as it does inside the host.
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("moviromenu"));
   try {
@@ -23,10 +47,6 @@ int main(int argc, char** argv) {
     for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
     window::TWindowScript script;
     const std::vector<std::string> urls = window::ParseWindowScript(args, script);
-    if (!urls.empty() && (urls[0] == "-h" || urls[0] == "--help")) {
-      std::puts("usage: moviromenu-window [--tick all|N,...] [--save] [--screenshot FILE] URL...");
-      return 0;
-    }
     platform::WindowMessages& windows = platform::DefaultWindowMessages();
     window::QtDesktop desktop;
     window::CompanionLinkPort companion(windows, &platform::DefaultRegistry());
@@ -44,6 +64,9 @@ int main(int argc, char** argv) {
     form.BuildFlashItems();
     window::RunWindowScript(form, script);
     return 0;
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "moviromenu-window: %s\n%s", error.what(), kUsage);
+    return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "moviromenu-window: %s\n", error.what());
     return 1;

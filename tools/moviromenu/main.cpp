@@ -152,6 +152,10 @@ int main(int argc, char** argv) {
   try {
     const host::HostOptions o =
         host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (o.Command == "help") {
+      std::cout << host::kUsage;
+      return 0;
+    }
     return o.Command == "open" ? RunOpen(o) : RunRegistration(o);
   } catch (const host::EUsage& e) {
     std::cerr << "moviromenu: " << e.what() << "\n" << host::kUsage;
