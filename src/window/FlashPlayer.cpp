@@ -101,17 +101,16 @@ QStringList TFlashPlayer::PreviewLines() const {
     case TPreview::pvLoading:
       return {QStringLiteral("…")};
     case TPreview::pvFailed:
-      return {QStringLiteral("no preview")};
+      return {QStringLiteral("无预览")};
     case TPreview::pvReady:
       break;
   }
   const TSwfHeader& h = reader_->Header();
   return {
-      QString::fromStdString(KindText(h.Kind)) + QStringLiteral(", version %1").arg(h.Version),
-      QStringLiteral("%1 x %2 px").arg(h.StageWidth).arg(h.StageHeight),
-      (h.FrameCount == 1 ? QStringLiteral("%1 fps, %2 frame") : QStringLiteral("%1 fps, %2 frames"))
-          .arg(h.FrameRate, 0, 'g', 4)
-          .arg(h.FrameCount)};
+      // In the dialog's language, like every other text of the window.
+      QString::fromStdString(KindText(h.Kind)) + QStringLiteral("，版本 %1").arg(h.Version),
+      QStringLiteral("%1 x %2 像素").arg(h.StageWidth).arg(h.StageHeight),
+      QStringLiteral("%1 帧/秒，%2 帧").arg(h.FrameRate, 0, 'g', 4).arg(h.FrameCount)};
 }
 
 void TFlashPlayer::paintEvent(QPaintEvent*) {
