@@ -1,8 +1,6 @@
 // The process-wide failure sink.
 #include "platform/FailureReport.h"
 
-#include <errno.h>
-
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -15,7 +13,7 @@ FailureSink sink;
 std::set<std::string> reported;
 
 void WriteToStandardError(const std::string& reason) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
+  std::fprintf(stderr, "moviromenu: %s\n", reason.c_str());
   std::fflush(stderr);
 }
 

@@ -12,7 +12,7 @@ namespace platform {
 using FailureSink = std::function<void(const std::string& reason)>;
 
 // Replaces the sink and returns the previous one; an empty sink restores the
-// default, which writes "<program>: <reason>" to the standard error stream.
+// default, which writes "moviromenu: <reason>" to the standard error stream.
 FailureSink SetFailureSink(FailureSink sink);
 
 // Hands the reason to the sink unless the same text was reported before.

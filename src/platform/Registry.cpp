@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/FailureReport.h"
-#include "platform/PosixRegistry.h"
+#include "platform/posix/PosixRegistry.h"
 
 namespace platform {
 

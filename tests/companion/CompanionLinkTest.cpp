@@ -11,11 +11,12 @@
 #include "companion/AddDownloadRecord.h"
 #include "companion/TestCompanionCommands.h"
 #include "platform/FailureReport.h"
-#include "platform/MemoryNamedEvents.h"
-#include "platform/MemoryRegistry.h"
-#include "platform/MemoryWindowMessages.h"
-#include "platform/PosixNamedEvents.h"
-#include "platform/PosixWindowMessages.h"
+#include "platform/doubles/MemoryNamedEvents.h"
+#include "platform/doubles/MemoryRegistry.h"
+#include "platform/doubles/MemoryWindowMessages.h"
+#include "platform/doubles/RecordingProcessStarter.h"
+#include "platform/posix/PosixNamedEvents.h"
+#include "platform/posix/PosixWindowMessages.h"
 #include "platform/ProcessTestSupport.h"
 
 namespace companion {
