@@ -17,7 +17,7 @@ bool Registry::OpenKey(RootKey root, std::string_view path, bool create) {
   } catch (const ERegistryException& e) {
     // A store that cannot be reached or does not parse means the key cannot
     // be opened; the user learns why (a damaged file is never replaced).
-    if (e.Kind() == RegistryErrorKind::BadFile) ReportFailure(e.what());
+    ReportFailure(e.what());
     return false;
   }
   return true;

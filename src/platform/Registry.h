@@ -26,7 +26,8 @@ class Registry {
 
   // Opens the key; with `create`, makes it when missing. Returns false when
   // the key is missing (without create), cannot be created (an Io error) or
-  // the store does not parse (BadFile; its file and line go to ReportFailure).
+  // the store does not parse (BadFile); the reason (for a file that does not
+  // parse, its file and line) goes to ReportFailure.
   bool OpenKey(RootKey root, std::string_view path, bool create);
   bool KeyExists(RootKey root, std::string_view path);
   bool DeleteKey(RootKey root, std::string_view path);

@@ -283,6 +283,17 @@ TEST_F(HostTest, UnusableRuntimeFolderStillOpensTheWindow) {
   fs::permissions(dir_ / "run" / "moviro", fs::perms::owner_all, fs::perm_options::replace);
 }
 
+TEST_F(HostTest, RegistrationNamesTheFileAndLineThatDoNotParse) {
+  const fs::path file = dir_ / "user.reg";
+  std::ofstream(file) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\k]\n\"v\"=dword:zz\n";
+  for (const char* command : {"register", "unregister"}) {
+    const RunResult r = Run(command);
+    EXPECT_EQ(r.exitCode, 1) << command;
+    EXPECT_THAT(r.err, HasSubstr("moviromenu: " + file.string() + ":4: ")) << command;
+    EXPECT_THAT(r.err, HasSubstr(std::string(command) + " failed (0x80040201)")) << command;
+  }
+}
+
 TEST_F(HostTest, UnregisteredClassCannotBeCreated) {
   ASSERT_EQ(Run("unregister").exitCode, 0);
   const RunResult r = Run("open " + Page("one.html", {"a.swf"}));

@@ -1,12 +1,14 @@
 // The entry points of the module libmoviromenu.so: the four of an in-process automation
 // server, the loader entry for start-up and shutdown, and the window script for hosts that
 // drive the window without a user.
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "automation/ListFlashServer.h"
 #include "automation/ModuleRuntime.h"
 #include "automation/WindowScript.h"
+#include "platform/FailureReport.h"
 #include "platform/ModuleLoader.h"
 
 namespace {
@@ -50,6 +52,10 @@ MOVIRO_EXPORT com::HRESULT DllRegisterServer() {
     const std::string path = platform::ModulePathOf(reinterpret_cast<void*>(&DllRegisterServer));
     automation::RegisterListFlashServer(platform::DefaultRegistry(), path);
     return com::S_OK;
+  } catch (const std::exception& e) {
+    // The result code alone cannot say which file and line stopped it.
+    platform::ReportFailure(e.what());
+    return com::SELFREG_E_CLASS;
   } catch (...) {
     return com::SELFREG_E_CLASS;
   }
@@ -59,6 +65,9 @@ MOVIRO_EXPORT com::HRESULT DllUnregisterServer() {
   try {
     automation::UnregisterListFlashServer(platform::DefaultRegistry());
     return com::S_OK;
+  } catch (const std::exception& e) {
+    platform::ReportFailure(e.what());
+    return com::SELFREG_E_CLASS;
   } catch (...) {
     return com::SELFREG_E_CLASS;
   }
