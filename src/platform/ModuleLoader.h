@@ -35,4 +35,7 @@ ModuleLoader& SystemModuleLoader();
 // empty when none does.
 std::string ModulePathOf(const void* address);
 
+// Full path of the running program; empty when it cannot be told.
+std::string ProgramPath();
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "com/ErrorInfo.h"
 #include "com/Server.h"
 #include "platform/FileSystem.h"
+#include "platform/ModuleLoader.h"
 #include "scan/PageFile.h"
 
 namespace {
@@ -56,8 +58,23 @@ void PrintNotices() {
                 << w->accessibleDescription().toStdString() << "\n";
 }
 
+// The module beside an installed host (in the package's library folder), else the one built
+// with it.
+std::string DefaultModulePath() {
+  const std::string program = platform::ProgramPath();
+  const std::size_t slash = program.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string installed =
+        std::filesystem::path(program.substr(0, slash + 1) + MOVIRO_INSTALLED_MODULE)
+            .lexically_normal()
+            .string();
+    if (platform::PosixFileSystem().FileExists(installed)) return installed;
+  }
+  return MOVIRO_MODULE_PATH;
+}
+
 int RunRegistration(const host::HostOptions& o) {
-  const std::string path = o.Module.empty() ? MOVIRO_MODULE_PATH : o.Module;
+  const std::string path = o.Module.empty() ? DefaultModulePath() : o.Module;
   auto server = com::InprocServer::Load(platform::SystemModuleLoader(), path);
   const bool reg = o.Command == "register";
   const com::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
