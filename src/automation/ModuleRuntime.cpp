@@ -77,7 +77,7 @@ class FormWindow : public FlashListWindow {
   std::optional<WindowScriptSettings> script_;
   window::QtDesktop desktop_;
   window::CompanionLinkPort companion_{platform::DefaultWindowMessages(),
-                                      &platform::DefaultRegistry()};
+                                       &platform::DefaultRegistry()};
   std::unique_ptr<window::TFormShowAllSwf> form_;
 };
 

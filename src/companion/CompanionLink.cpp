@@ -81,8 +81,9 @@ TSaveReport SendAddDownloads(const std::vector<std::string>& urls, int32_t categ
     if (!window) {
       report.Reason = "the companion application is not running";
       if (registry && ReadInstallPath(*registry).empty())
-        report.Reason += " and no install path is registered (\"installpath\" under "
-                         "HKEY_CURRENT_USER\\SoftWare\\moviro)";
+        report.Reason +=
+            " and no install path is registered (\"installpath\" under "
+            "HKEY_CURRENT_USER\\SoftWare\\moviro)";
       break;
     }
     AddDownloadBytes bytes = EncodeAddDownloadRecord(TAddDownloadRecord::Make(url, categoryId));

@@ -72,11 +72,12 @@ class IcuCollation final : public Collation {
     // Lower-casing may lengthen a text (at most threefold per unit).
     std::u16string lower(wide.size() * 3 + 1, u'\0');
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = u_strToLower(reinterpret_cast<UChar*>(lower.data()),
-                                   static_cast<int32_t>(lower.size()),
-                                   reinterpret_cast<const UChar*>(wide.data()),
-                                   static_cast<int32_t>(wide.size()), locale_.c_str(), &status);
-    if (U_FAILURE(status) || !Utf16ToUtf8(std::u16string_view(lower.data(), static_cast<size_t>(n)), key))
+    const int32_t n =
+        u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
+                     reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
+                     locale_.c_str(), &status);
+    if (U_FAILURE(status) ||
+        !Utf16ToUtf8(std::u16string_view(lower.data(), static_cast<size_t>(n)), key))
       key.assign(text);
     return key;
   }

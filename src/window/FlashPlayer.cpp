@@ -106,11 +106,10 @@ QStringList TFlashPlayer::PreviewLines() const {
       break;
   }
   const TSwfHeader& h = reader_->Header();
-  return {
-      // In the dialog's language, like every other text of the window.
-      QString::fromStdString(KindText(h.Kind)) + QStringLiteral("，版本 %1").arg(h.Version),
-      QStringLiteral("%1 x %2 像素").arg(h.StageWidth).arg(h.StageHeight),
-      QStringLiteral("%1 帧/秒，%2 帧").arg(h.FrameRate, 0, 'g', 4).arg(h.FrameCount)};
+  return {// In the dialog's language, like every other text of the window.
+          QString::fromStdString(KindText(h.Kind)) + QStringLiteral("，版本 %1").arg(h.Version),
+          QStringLiteral("%1 x %2 像素").arg(h.StageWidth).arg(h.StageHeight),
+          QStringLiteral("%1 帧/秒，%2 帧").arg(h.FrameRate, 0, 'g', 4).arg(h.FrameCount)};
 }
 
 void TFlashPlayer::paintEvent(QPaintEvent*) {

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTranslator>

@@ -40,8 +40,9 @@ class ProgramsTest : public ::testing::Test {
   // Runs the command with a private runtime folder and registry; `env` goes in front.
   Ran Run(const std::string& env, const std::string& command) {
     const std::string line = "env " + env + " XDG_RUNTIME_DIR=" + (dir_ / "run").string() +
-                             " MOVIRO_REGISTRY=" + (dir_ / "user.reg").string() + " " + command + " >" + (dir_ / "out").string() + " 2>" +
-                             (dir_ / "err").string() + " </dev/null";
+                             " MOVIRO_REGISTRY=" + (dir_ / "user.reg").string() + " " + command +
+                             " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string() +
+                             " </dev/null";
     const int status = std::system(line.c_str());
     Ran r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

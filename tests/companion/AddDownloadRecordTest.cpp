@@ -51,12 +51,12 @@ TEST(AddDownloadRecord, CutNeverSplitsACharacter) {
     std::string url;
     size_t length;
   } cases[] = {
-      {std::string(99, 'a') + "\xE4\xBE\x8B" + "b", 99},         // 3-byte character at 99..101
-      {std::string(98, 'a') + "\xE4\xBE\x8B" + "b", 98},         // at 98..100
-      {std::string(97, 'a') + "\xE4\xBE\x8B" + "b", 100},        // ends at 99: fits
-      {std::string(97, 'a') + "\xF0\x9F\x8E\xAC" + "b", 97},    // 4-byte character at 97..100
-      {std::string(99, 'a') + "\xC3\xA9", 99},                   // 2-byte at 99..100
-      {std::string(100, 'a') + "\xC3\xA9", 100},                 // cut just before it
+      {std::string(99, 'a') + "\xE4\xBE\x8B" + "b", 99},      // 3-byte character at 99..101
+      {std::string(98, 'a') + "\xE4\xBE\x8B" + "b", 98},      // at 98..100
+      {std::string(97, 'a') + "\xE4\xBE\x8B" + "b", 100},     // ends at 99: fits
+      {std::string(97, 'a') + "\xF0\x9F\x8E\xAC" + "b", 97},  // 4-byte character at 97..100
+      {std::string(99, 'a') + "\xC3\xA9", 99},                // 2-byte at 99..100
+      {std::string(100, 'a') + "\xC3\xA9", 100},              // cut just before it
   };
   for (const auto& c : cases) {
     const auto record = TAddDownloadRecord::Make(c.url, 1);

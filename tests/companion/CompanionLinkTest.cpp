@@ -11,13 +11,13 @@
 #include "companion/AddDownloadRecord.h"
 #include "companion/TestCompanionCommands.h"
 #include "platform/FailureReport.h"
+#include "platform/ProcessTestSupport.h"
 #include "platform/doubles/MemoryNamedEvents.h"
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/MemoryWindowMessages.h"
 #include "platform/doubles/RecordingProcessStarter.h"
 #include "platform/posix/PosixNamedEvents.h"
 #include "platform/posix/PosixWindowMessages.h"
-#include "platform/ProcessTestSupport.h"
 
 namespace companion {
 namespace {
@@ -97,13 +97,13 @@ TEST_F(CompanionLinkDoubles, FailingServicesAnswerByTheirResult) {
     EXPECT_EQ(installPath, "/kept/");
     EXPECT_FALSE(SendAddDownload("http://x/a.swf", 2, windows));
     EXPECT_FALSE(PostRefresh(windows));
-    EXPECT_EQ(windows.OpenWindow("TFormShowAllSwf", [](const platform::WindowMessage&) {
-      return platform::LRESULT{0};
-    }),
-              nullptr);
+    EXPECT_EQ(
+        windows.OpenWindow("TFormShowAllSwf",
+                           [](const platform::WindowMessage&) { return platform::LRESULT{0}; }),
+        nullptr);
   }
-  EXPECT_EQ(starter_.CommandLines, (std::vector<std::string>{"/kept/moviro.exe -mini",
-                                                             "/kept/moviro.exe -mini"}));
+  EXPECT_EQ(starter_.CommandLines,
+            (std::vector<std::string>{"/kept/moviro.exe -mini", "/kept/moviro.exe -mini"}));
   ASSERT_EQ(reasons.size(), 2u);
   EXPECT_EQ(reasons[0], "memory:1: broken registry");
   EXPECT_NE(reasons[1].find("is not a private folder of this user"), std::string::npos);
@@ -119,9 +119,8 @@ TEST(CompanionLinkSave, HungCompanionCostsOneDeadlineForTheWholeSave) {
   testsupport::IsolatedUser user;
   testsupport::Child hung([] {
     platform::PosixWindowMessages windows;
-    auto window = windows.OpenWindow(kMainWindowClass, [](const platform::WindowMessage&) {
-      return platform::LRESULT{1};
-    });
+    auto window = windows.OpenWindow(
+        kMainWindowClass, [](const platform::WindowMessage&) { return platform::LRESULT{1}; });
     ::pause();
     return 0;
   });
@@ -140,7 +139,8 @@ TEST(CompanionLinkSave, HungCompanionCostsOneDeadlineForTheWholeSave) {
 
 TEST_F(CompanionLinkDoubles, SaveReportCountsTheDeliveredRecords) {
   auto window = OpenMainWindow();
-  TSaveReport report = SendAddDownloads({"http://x/a.swf", "http://x/b.swf"}, 7, windows_, &registry_);
+  TSaveReport report =
+      SendAddDownloads({"http://x/a.swf", "http://x/b.swf"}, 7, windows_, &registry_);
   EXPECT_EQ(DescribeSaveReport(report), "the companion received 2 of 2 movies");
   EXPECT_EQ(records_.size(), 2u);
   window.reset();

@@ -110,13 +110,11 @@ int RunOpen(const host::HostOptions& o) {
       setScript(&script);
     }
     ComPtr<com::IClassFactory> factory;
-    com::CheckHresult(
-        server->GetClassObject(clsid, com::IClassFactory::kIid, factory.PutVoid()),
-        "DllGetClassObject");
+    com::CheckHresult(server->GetClassObject(clsid, com::IClassFactory::kIid, factory.PutVoid()),
+                      "DllGetClassObject");
     ComPtr<com::IDispatch> object;
-    com::CheckHresult(
-        factory->CreateInstance(nullptr, com::IDispatch::kIid, object.PutVoid()),
-        "CreateInstance");
+    com::CheckHresult(factory->CreateInstance(nullptr, com::IDispatch::kIid, object.PutVoid()),
+                      "CreateInstance");
 
     for (const std::string& pagePath : o.Pages) {
       auto page =

@@ -35,8 +35,8 @@ MOVIRO_EXPORT void MoviroModuleDetach() {
   runtime.reset();
 }
 
-MOVIRO_EXPORT com::HRESULT DllGetClassObject(const com::GUID* clsid,
-                                                  const com::GUID* iid, void** out) {
+MOVIRO_EXPORT com::HRESULT DllGetClassObject(const com::GUID* clsid, const com::GUID* iid,
+                                             void** out) {
   if (!clsid || !iid || !out) return com::E_POINTER;
   *out = nullptr;
   if (!runtime) return com::E_UNEXPECTED;
@@ -79,7 +79,8 @@ MOVIRO_EXPORT void MoviroSetSaveReport(MoviroSaveReportFn report, void* context)
     runtime->SetSaveReport(nullptr);
     return;
   }
-  runtime->SetSaveReport([report, context](const std::string& text) { report(context, text.c_str()); });
+  runtime->SetSaveReport(
+      [report, context](const std::string& text) { report(context, text.c_str()); });
 }
 
 MOVIRO_EXPORT void MoviroSetWindowScript(const MoviroWindowScript* script) {
