@@ -11,8 +11,13 @@
 
 #include "automation/ListFlash.h"
 #include "automation/WindowScript.h"
+#include "platform/Services.h"
 
 class QApplication;
+
+namespace window {
+class QtTimers;
+}
 
 namespace store {
 class TEventLogger;
@@ -36,6 +41,8 @@ class ModuleRuntime {
   ~ModuleRuntime();
 
   ListFlashModule& Module() { return *module_; }
+  // The module's platform services: the system's, with the toolkit's timers.
+  const platform::Services& Platform() const { return *platform_; }
   void SetWindowScript(std::optional<WindowScriptSettings> script);
   // Who hears what the companion received after each Save (null: nobody).
   void SetSaveReport(std::function<void(const std::string&)> report);
@@ -43,6 +50,8 @@ class ModuleRuntime {
  private:
   class Services;
   std::unique_ptr<QApplication> application_;
+  std::unique_ptr<window::QtTimers> timers_;
+  std::unique_ptr<platform::Services> platform_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<ListFlashModule> module_;
 };

@@ -23,9 +23,8 @@ std::string Duration(int ms) {
 
 }  // namespace
 
-CompanionServices DefaultCompanionServices() {
-  return {&platform::DefaultRegistry(), &platform::DefaultWindowMessages(),
-          &platform::DefaultNamedEvents(), &platform::DefaultProcessStarter()};
+CompanionServices CompanionServicesOf(const platform::Services& services) {
+  return {&services.Registry, &services.Messages, &services.Events, &services.Processes};
 }
 
 std::string ReadInstallPath(platform::Registry& registry) {

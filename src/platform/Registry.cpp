@@ -5,6 +5,7 @@
 
 #include "platform/FailureReport.h"
 #include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PosixServices.h"
 
 namespace platform {
 

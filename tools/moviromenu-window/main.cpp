@@ -12,6 +12,8 @@
 
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
+#include "platform/posix/PosixServices.h"
+#include "window/QtTimers.h"
 #include "window/CompanionLinkPort.h"
 #include "window/QtDesktop.h"
 #include "window/UnitShowAllSwf.h"
@@ -47,9 +49,11 @@ int main(int argc, char** argv) {
     for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
     window::TWindowScript script;
     const std::vector<std::string> urls = window::ParseWindowScript(args, script);
-    platform::WindowMessages& windows = platform::DefaultWindowMessages();
+    window::QtTimers timers;
+    const platform::Services system = platform::PosixServices(timers);
+    platform::WindowMessages& windows = system.Messages;
     window::QtDesktop desktop;
-    window::CompanionLinkPort companion(windows, &platform::DefaultRegistry());
+    window::CompanionLinkPort companion(windows, &system.Registry);
     companion.OnSaved = [](const companion::TSaveReport& report) {
       std::printf("save: %s\n", companion::DescribeSaveReport(report).c_str());
       std::fflush(stdout);

@@ -17,6 +17,7 @@
 #include "com/Server.h"
 #include "platform/FileSystem.h"
 #include "platform/ModuleLoader.h"
+#include "platform/posix/PosixServices.h"
 #include "scan/PageFile.h"
 
 namespace {
@@ -60,7 +61,7 @@ void PrintNotices() {
 
 // The module beside an installed host (in the package's library folder), else the one built
 // with it.
-std::string DefaultModulePath() {
+std::string DefaultModulePath(const platform::Services& system) {
   const std::string program = platform::ProgramPath();
   const std::size_t slash = program.rfind('/');
   if (slash != std::string::npos) {
@@ -68,14 +69,14 @@ std::string DefaultModulePath() {
         std::filesystem::path(program.substr(0, slash + 1) + MOVIRO_INSTALLED_MODULE)
             .lexically_normal()
             .string();
-    if (platform::PosixFileSystem().FileExists(installed)) return installed;
+    if (system.Files.FileExists(installed)) return installed;
   }
   return MOVIRO_MODULE_PATH;
 }
 
-int RunRegistration(const host::HostOptions& o) {
-  const std::string path = o.Module.empty() ? DefaultModulePath() : o.Module;
-  auto server = com::InprocServer::Load(platform::SystemModuleLoader(), path);
+int RunRegistration(const host::HostOptions& o, const platform::Services& system) {
+  const std::string path = o.Module.empty() ? DefaultModulePath(system) : o.Module;
+  auto server = com::InprocServer::Load(system.Modules, path);
   const bool reg = o.Command == "register";
   const com::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
   if (com::Failed(hr)) {
@@ -86,14 +87,14 @@ int RunRegistration(const host::HostOptions& o) {
   return 0;
 }
 
-int RunOpen(const host::HostOptions& o) {
-  platform::Registry& registry = platform::DefaultRegistry();
+int RunOpen(const host::HostOptions& o, const platform::Services& system) {
+  platform::Registry& registry = system.Registry;
   const com::GUID clsid = com::ClsidFromProgId(registry, kProgId);
   const std::string modulePath = com::InprocServerPath(registry, clsid);
   std::cout << "class " << kProgId << " " << com::GuidToString(clsid) << " in " << modulePath
             << "\n";
 
-  auto server = com::InprocServer::Load(platform::SystemModuleLoader(), modulePath);
+  auto server = com::InprocServer::Load(system.Modules, modulePath);
   int exitCode = 0;
   if (auto setReport =
           reinterpret_cast<MoviroSetSaveReportFn>(server->Symbol(MOVIRO_SET_SAVE_REPORT)))
@@ -118,7 +119,7 @@ int RunOpen(const host::HostOptions& o) {
 
     for (const std::string& pagePath : o.Pages) {
       auto page =
-          scan::LoadHtmlFile(platform::PosixFileSystem(), pagePath,
+          scan::LoadHtmlFile(system.Files, pagePath,
                              o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
       std::cout << "page: " << pagePath << " at " << page->Location() << "\n";
       auto document = host::CreateHtmlDocumentObject(page);
@@ -171,7 +172,9 @@ int main(int argc, char** argv) {
       std::cout << host::kUsage;
       return 0;
     }
-    return o.Command == "open" ? RunOpen(o) : RunRegistration(o);
+    // The host has no event loop of its own; the module brings the toolkit's.
+    const platform::Services system = platform::PosixServices(platform::IdleTimers());
+    return o.Command == "open" ? RunOpen(o, system) : RunRegistration(o, system);
   } catch (const host::EUsage& e) {
     std::cerr << "moviromenu: " << e.what() << "\n" << host::kUsage;
     return 2;

@@ -48,9 +48,10 @@ MOVIRO_EXPORT com::HRESULT DllCanUnloadNow() {
 }
 
 MOVIRO_EXPORT com::HRESULT DllRegisterServer() {
+  if (!runtime) return com::E_UNEXPECTED;
   try {
     const std::string path = platform::ModulePathOf(reinterpret_cast<void*>(&DllRegisterServer));
-    automation::RegisterListFlashServer(platform::DefaultRegistry(), path);
+    automation::RegisterListFlashServer(runtime->Platform().Registry, path);
     return com::S_OK;
   } catch (const std::exception& e) {
     // The result code alone cannot say which file and line stopped it.
@@ -62,8 +63,9 @@ MOVIRO_EXPORT com::HRESULT DllRegisterServer() {
 }
 
 MOVIRO_EXPORT com::HRESULT DllUnregisterServer() {
+  if (!runtime) return com::E_UNEXPECTED;
   try {
-    automation::UnregisterListFlashServer(platform::DefaultRegistry());
+    automation::UnregisterListFlashServer(runtime->Platform().Registry);
     return com::S_OK;
   } catch (const std::exception& e) {
     platform::ReportFailure(e.what());
