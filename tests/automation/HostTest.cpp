@@ -254,6 +254,16 @@ TEST_F(HostTest, InstallPathOfAnotherTypeEndsTheCallWithItsMessage) {
   EXPECT_THAT(r.err, HasSubstr("Invalid data type for 'installpath'"));
 }
 
+TEST_F(HostTest, BadScreenshotPathIsReportedAfterTheSave) {
+  StartCompanion();
+  const RunResult r = Run("open " + Page("one.html", {"a.swf"}) +
+                          " --tick all --save --screenshot /nonexistent-folder/w.png");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.out, HasSubstr("save: the companion received 1 of 1 movie\n"));
+  EXPECT_THAT(r.err, HasSubstr("cannot write /nonexistent-folder/w.png"));
+  EXPECT_TRUE(WaitForLog("add "));
+}
+
 TEST_F(HostTest, SaveSaysWhyNothingWasDelivered) {
   const std::string page = Page("one.html", {"a.swf"});
   const RunResult none = Run("open " + page + " --tick all --save");
