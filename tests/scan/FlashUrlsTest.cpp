@@ -42,8 +42,7 @@ TEST(FlashUrlsTest, OnlyLetterCaseMakesTwoAddressesTheSame) {
   list.Add("http://h/\xE3\x81\x82.swf");  // hiragana a
   EXPECT_TRUE(list.Contains("http://h/MOVIE.swf"));
   const char* distinct[] = {
-      "http://h/\xEF\xBC\xAD"
-      "ovie.swf",                        // full-width M
+      "http://h/\xEF\xBC\xADovie.swf",   // full-width M
       "http://h/\xE3\x82\xA2.swf",       // katakana a
       "http://h/Mo\xE2\x80\x8Bvie.swf",  // zero-width space
       "http://h/Mo\xC2\xADvie.swf",      // soft hyphen
