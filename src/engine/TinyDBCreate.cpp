@@ -6,6 +6,7 @@
 #include "engine/DatabaseError.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDefs.h"
+#include "base/Text.h"
 
 namespace engine {
 namespace {
@@ -29,12 +30,7 @@ constexpr char kCreateIndexFailed[] = "创建索引失败";
 constexpr char kFieldNotFound[] = "字段“%s”未找到";
 
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+  return base::EqualsIgnoringAsciiCase(a, b);
 }
 
 // Holds the file lock for a scope and releases it whatever happens; an error

@@ -11,6 +11,7 @@
 #include "kit/HashBase.h"
 #include "kit/Hash_CheckSum.h"
 #include "kit/Hash_SHA.h"
+#include "base/Text.h"
 
 namespace engine {
 namespace {
@@ -25,15 +26,8 @@ constexpr char kLockTimeout[] = "等待解锁超时";
 constexpr int64_t kLockOffset = 1;
 constexpr int64_t kLockLength = 1;
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
+  return base::EqualsIgnoringAsciiCase(a, b);
 }
 
 struct MemoryDatabases {
@@ -500,9 +494,6 @@ bool IsValidName(std::string_view text) {
                       [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-uint32_t BufferCrc32(const void* buffer, int32_t size) {
-  return ~kit::Crc32Update(0xFFFFFFFFu, buffer, size);
-}
 
 std::string PasswordCheckText(std::string_view password) {
   return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);

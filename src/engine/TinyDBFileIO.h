@@ -190,8 +190,6 @@ class TTinyDBFileIO {
 
 // Not empty and no byte below 32.
 bool IsValidName(std::string_view text);
-// CRC-32 of size bytes.
-uint32_t BufferCrc32(const void* buffer, int32_t size);
 // The password check text stored in a database's options.
 std::string PasswordCheckText(std::string_view password);
 

@@ -1,20 +1,18 @@
 // Table I/O: appending, rewriting and deleting records, with the unique checks,
 // the auto-increment field and the upkeep of the record table and index chains.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/DatabaseError.h"
 #include "engine/TinyTableIO.h"
+#include "kit/Hash_CheckSum.h"
 
 namespace engine {
 
 namespace {
 
 uint32_t Crc32(const TMemoryStream& s) {
-  return static_cast<uint32_t>(
-      crc32(0, s.Memory(), static_cast<uInt>(static_cast<const TMemoryStream&>(s).Bytes().size())));
+  return kit::Crc32(s.Memory(), s.Bytes().size());
 }
 
 // Copies a value into a slot-sized buffer, zero-padding a shorter source.

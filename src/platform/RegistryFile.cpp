@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/UnicodeText.h"
+#include "base/Text.h"
 
 namespace platform {
 namespace {
@@ -25,13 +26,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != prefix[i]) return false;
-  }
-  return true;
+  return base::StartsWithIgnoringAsciiCase(text, prefix);
 }
 
 int HexDigit(char c) {

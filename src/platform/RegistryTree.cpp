@@ -4,16 +4,13 @@
 #include <algorithm>
 
 #include "platform/UnicodeText.h"
+#include "base/Text.h"
 
 namespace platform {
 namespace {
 
 std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
+  return base::AsciiLowerCase(text);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

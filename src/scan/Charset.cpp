@@ -12,6 +12,7 @@
 
 #include "platform/UnicodeText.h"
 #include "scan/ScanError.h"
+#include "base/Text.h"
 
 namespace scan {
 namespace {
@@ -21,22 +22,16 @@ constexpr size_t kPrescanBytes = 1024;
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
+using base::AsciiLower;
 
 std::string LowerTrim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  std::string r;
-  for (char c : s) r.push_back(Lower(c));
-  return r;
+  return base::AsciiLowerCase(base::Trimmed(s));
 }
 
 bool StartsWithNoCase(std::string_view s, size_t at, std::string_view prefix) {
   if (s.size() - at < prefix.size() || at > s.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(s[at + i]) != prefix[i]) return false;
+    if (AsciiLower(s[at + i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -125,9 +120,9 @@ bool NextAttribute(std::string_view s, size_t& i, std::string& name, std::string
   if (i >= n || s[i] == '>') return false;
   name.clear();
   value.clear();
-  name.push_back(Lower(s[i++]));
+  name.push_back(AsciiLower(s[i++]));
   while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=')
-    name.push_back(Lower(s[i++]));
+    name.push_back(AsciiLower(s[i++]));
   while (i < n && IsSpace(s[i])) ++i;
   if (i >= n || s[i] != '=') return true;
   ++i;

@@ -420,7 +420,6 @@ TEST(FileIO, HelpersOfTheFileObject) {
   EXPECT_FALSE(IsValidName(""));
   EXPECT_FALSE(IsValidName("a\tb"));
   EXPECT_FALSE(IsValidName(std::string("a\0", 2)));
-  EXPECT_EQ(BufferCrc32("123456789", 9), 0xCBF43926u);
   EXPECT_EQ(PasswordCheckText("wkp"),
             kit::THash::HashText(kit::THash_SHA::Class(), nullptr, "wkp"));
 }

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/FileSystem.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -63,11 +64,8 @@ class MemoryWindowMessages::Endpoint : public WindowEndpoint {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+std::string Lower(const std::string& text) {
+  return base::AsciiLowerCase(text);
 }
 
 }  // namespace

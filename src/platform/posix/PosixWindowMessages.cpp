@@ -30,6 +30,7 @@
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
 #include "platform/WindowMessageFrame.h"
+#include "base/Text.h"
 
 namespace platform {
 namespace {
@@ -37,11 +38,8 @@ namespace {
 // How long a receiver waits for the rest of a frame once a sender connected.
 constexpr int kReceiveTimeoutMs = 2000;
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+std::string LowerAscii(const std::string& text) {
+  return base::AsciiLowerCase(text);
 }
 
 struct EndpointName {
