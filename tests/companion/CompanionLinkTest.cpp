@@ -16,7 +16,6 @@
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/MemoryWindowMessages.h"
 #include "platform/doubles/RecordingProcessStarter.h"
-#include "platform/ProcessTestSupport.h"
 #include "platform/posix/PosixNamedEvents.h"
 #include "platform/posix/PosixServices.h"
 #include "platform/posix/PosixWindowMessages.h"
