@@ -27,13 +27,22 @@ using engine::TTinyTableIO;
 
 // ---- A small JSON reader: the values rows are made of. ----
 
+struct JsonMember;
+
 struct Json {
   enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
   bool boolean = false;
   double number = 0;
   std::string text;  // a string, or a number's own digits
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // A member's value is a Json itself, so the pair type is spelled out once Json is complete.
+  std::vector<JsonMember> members;
+};
+
+struct JsonMember {
+  JsonMember(std::string name, Json value) : first(std::move(name)), second(std::move(value)) {}
+  std::string first;
+  Json second;
 };
 
 class JsonReader {
