@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,22 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 inline bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+// A message text from its pattern: each "%s" in turn takes the next argument; "%s" left over
+// stay as they are, arguments left over are dropped.
+inline std::string FormatText(std::string_view pattern,
+                              std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto next = args.begin();
+  size_t at = 0;
+  for (size_t hole; (hole = pattern.find("%s", at)) != std::string_view::npos && next != args.end();
+       at = hole + 2, ++next) {
+    out.append(pattern.substr(at, hole - at));
+    out.append(*next);
+  }
+  out.append(pattern.substr(at));
+  return out;
 }
 
 }  // namespace base

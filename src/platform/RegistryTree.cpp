@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/UnicodeText.h"
 #include "base/Text.h"
+#include "platform/Messages.h"
+#include "platform/UnicodeText.h"
 
 namespace platform {
 namespace {
@@ -158,8 +159,8 @@ const RegistryValue* RegistryTree::FindValue(RootKey root, std::string_view path
 void RegistryTree::SetValue(RootKey root, std::string_view path, std::string_view name,
                             RegistryValue value) {
   if (SplitKeyPath(path).empty()) {
-    throw ERegistryException(RegistryErrorKind::BadName, "Cannot store a value directly under " +
-                                                             std::string(RootKeyName(root)));
+    throw ERegistryException(RegistryErrorKind::BadName,
+                             base::FormatText(kValueUnderRootKey, {RootKeyName(root)}));
   }
   if (HasControlCharacter(name)) {
     throw ERegistryException(RegistryErrorKind::BadName,

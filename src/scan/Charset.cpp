@@ -10,9 +10,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/UnicodeText.h"
-#include "scan/ScanError.h"
 #include "base/Text.h"
+#include "platform/UnicodeText.h"
+#include "scan/Messages.h"
+#include "scan/ScanError.h"
 
 namespace scan {
 namespace {
@@ -193,8 +194,7 @@ std::string Convert(std::string_view bytes, const std::string& charset) {
   std::unique_ptr<UConverter, ConverterCloser> from(ucnv_open(charset.c_str(), &status));
   std::unique_ptr<UConverter, ConverterCloser> to(ucnv_open("UTF-8", &status));
   if (U_FAILURE(status)) {
-    throw EScanError("cannot decode the page from " + charset + ": " + u_errorName(status),
-                     kE_FAIL);
+    throw EScanError(base::FormatText(kCannotDecodePage, {charset, u_errorName(status)}), kE_FAIL);
   }
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2 + 16);
@@ -213,7 +213,7 @@ std::string Convert(std::string_view bytes, const std::string& charset) {
     out.append(buffer.data(), static_cast<size_t>(target - buffer.data()));
     if (status == U_BUFFER_OVERFLOW_ERROR) continue;
     if (U_FAILURE(status)) {
-      throw EScanError("cannot decode the page from " + charset + ": " + u_errorName(status),
+      throw EScanError(base::FormatText(kCannotDecodePage, {charset, u_errorName(status)}),
                        kE_FAIL);
     }
     break;

@@ -3,9 +3,10 @@
 
 #include <gumbo.h>
 
-#include "scan/Charset.h"
-#include "scan/ScanError.h"
 #include "base/Text.h"
+#include "scan/Charset.h"
+#include "scan/Messages.h"
+#include "scan/ScanError.h"
 
 namespace scan {
 namespace {
@@ -112,7 +113,7 @@ THtmlPage::~THtmlPage() {
 std::shared_ptr<THtmlPage> THtmlPage::FromBytes(std::string_view bytes, std::string location,
                                                 const TMarkupLimits& limits) {
   if (bytes.size() > kMaxPageBytes) {
-    throw EScanError("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MB",
+    throw EScanError(base::FormatText(kPageTooLarge, {std::to_string(kMaxPageBytes >> 20)}),
                      kE_OUTOFMEMORY);
   }
   std::string storage;
@@ -125,7 +126,7 @@ std::shared_ptr<THtmlPage> THtmlPage::FromBytes(std::string_view bytes, std::str
 std::shared_ptr<THtmlPage> THtmlPage::FromText(std::string_view utf8, std::string location,
                                                const TMarkupLimits& limits) {
   if (utf8.size() > kMaxPageBytes) {
-    throw EScanError("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MB",
+    throw EScanError(base::FormatText(kPageTooLarge, {std::to_string(kMaxPageBytes >> 20)}),
                      kE_OUTOFMEMORY);
   }
   auto page = std::make_shared<THtmlPage>(Private{}, std::move(location));

@@ -26,11 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/Text.h"
 #include "platform/FailureReport.h"
+#include "platform/Messages.h"
+#include "platform/WindowMessageFrame.h"
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
-#include "platform/WindowMessageFrame.h"
-#include "base/Text.h"
 
 namespace platform {
 namespace {
@@ -409,7 +410,7 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::strin
 
 std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenEndpoint(const std::string& className,
                                                                   WindowProc handler) {
-  if (className.empty()) throw EOSError("Cannot open a window without a class name", EINVAL);
+  if (className.empty()) throw EOSError(std::string(kWindowWithoutClassName), EINVAL);
   std::string dir = Directory();
   unsigned n = ++endpointCounter;
   std::string suffix =
@@ -418,7 +419,7 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenEndpoint(const std::str
   std::string temp = dir + "/t." + suffix;
   sockaddr_un address;
   if (!FillAddress(path, address) || !FillAddress(temp, address)) {
-    throw EOSError("Window endpoint path too long: '" + path + "'", ENAMETOOLONG);
+    throw EOSError(base::FormatText(kEndpointPathTooLong, {path}), ENAMETOOLONG);
   }
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) ThrowErrno("Cannot create window endpoint socket");
@@ -612,7 +613,7 @@ UINT PosixWindowMessages::RegisterMessage(const std::string& name) {
     highest = std::max<UINT>(highest, static_cast<UINT>(number));
   }
   if (highest >= kLastRegisteredMessage) {
-    throw EOSError("The registered message table '" + path + "' is full", ENOSPC);
+    throw EOSError(base::FormatText(kMessageTableFull, {path}), ENOSPC);
   }
   UINT number = highest + 1;
   char head[16];
