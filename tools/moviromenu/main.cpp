@@ -118,9 +118,8 @@ int RunOpen(const host::HostOptions& o, const platform::Services& system) {
                       "CreateInstance");
 
     for (const std::string& pagePath : o.Pages) {
-      auto page =
-          scan::LoadHtmlFile(system.Files, pagePath,
-                             o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
+      auto page = scan::LoadHtmlFile(
+          system.Files, pagePath, o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
       std::cout << "page: " << pagePath << " at " << page->Location() << "\n";
       auto document = host::CreateHtmlDocumentObject(page);
       std::vector<Variant> args;
