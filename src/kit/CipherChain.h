@@ -238,11 +238,15 @@ void RunChainBatchDecode(const Cipher& cipher, uint8_t mode, const uint8_t* vect
       uint32_t f[W];
       for (int i = 0; i < W; ++i) f[i] = mode == 4 ? 0 : v[i];
       for (; n >= B; n -= B, src += B, dst += B) {
-        cipher.Load(src, in[pending]);
+        // The feedback is worked from words in registers, not read back from the
+        // queue just written (a narrow store and a wide load do not forward).
+        uint32_t c[W];
+        cipher.Load(src, c);
         for (int i = 0; i < W; ++i) {
+          in[pending][i] = c[i];
           mask[pending][i] = f[i];
-          if (mode == 0) f[i] ^= in[pending][i];
-          if (mode == 1) f[i] = in[pending][i];
+          if (mode == 0) f[i] ^= c[i];
+          if (mode == 1) f[i] = c[i];
         }
         out[pending] = dst;
         if (++pending == L) flush(L), pending = 0;
