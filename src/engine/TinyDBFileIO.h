@@ -19,6 +19,7 @@
 #include "engine/SlotCoding.h"
 #include "engine/TinyDBFormat.h"
 #include "engine/TinyDatabaseLink.h"
+#include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 
 namespace engine {
@@ -144,7 +145,8 @@ class TTinyDBFileIO {
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress);
   void EncodeField(const void* source, void* dest, bool encrypt, int32_t size);
   void DecodeField(const void* source, void* dest, bool encrypt, int32_t size);
-  // count slots under one hold of CodingLock, each as DecodeField decodes it.
+  // count slots under one hold of CodingLock, each as DecodeField decodes it;
+  // the enciphered ones go to the cipher in one batch. Slots must not overlap.
   void DecodeFields(const TSlotCoding* slots, int32_t count);
 
   // Creates (or replaces) a database file with an empty head; false when the
@@ -177,6 +179,8 @@ class TTinyDBFileIO {
   format::TDBOptions dbOptions_;
   format::TTableTab tableTab_;
   std::mutex codingLock_;
+  // The enciphered slots of one DecodeFields call (under CodingLock).
+  std::vector<kit::TCodingUnit> codingUnits_;
 };
 
 // Not empty and no byte below 32.

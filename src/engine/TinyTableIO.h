@@ -172,6 +172,12 @@ class TTinyTableIO : public TBlobFetcher {
       bool Compressed;
     };
     std::vector<TBlob> blobs;
+    // Where a run read copies each decoded slot from the run's bytes.
+    struct TCopy {
+      void* Dest;
+      int32_t Size;
+    };
+    std::vector<TCopy> copies;
   };
   // Notes in plan where buffers' active items take their values from a
   // record's fixed part, once per read rather than per record.
@@ -179,6 +185,8 @@ class TTinyTableIO : public TBlobFetcher {
   // Decodes the fixed part of the record at ref, read into fixed, into the
   // items plan was made for.
   void DecodeRecord(TReadPlan& plan, const TRecordRef& ref, const uint8_t* fixed);
+  // Delivers a record of a run whose slots were decoded in place in decoded.
+  void DeliverRecord(const TReadPlan& plan, const TRecordRef& ref, const uint8_t* decoded);
   // The decoded slot of an index field of a stored record, from the key cache.
   const uint8_t* StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx);
   void ResetKeyCache();
