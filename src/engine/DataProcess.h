@@ -13,13 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Stream.h"
+#include "framework/Stream.h"
 
 namespace kit {
 struct TCodingUnit;
 }
 
 namespace engine {
+
+using framework::EStreamError;
+using framework::TSeekOrigin;
+using framework::TStream;
 
 class TTinyDBFileIO;
 class TDataProcessAlgo;
