@@ -117,10 +117,7 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
       if (!format::IsCreatableFieldType(f.FieldType))
         DatabaseErrorFmt(kUnsupportedType, f.FieldName);
       if (!IsValidName(f.FieldName)) DatabaseErrorFmt(kInvalidFieldName, f.FieldName);
-      if (format::IsBlobFieldType(f.FieldType) && f.FieldSize != 0)
-        DatabaseError(kInvalidFieldSize);
-      if (format::IsSizedFieldType(f.FieldType) && (f.FieldSize < 1 || f.FieldSize > 8192))
-        DatabaseError(kInvalidFieldSize);
+      if (!format::IsValidFieldSize(f.FieldType, f.FieldSize)) DatabaseError(kInvalidFieldSize);
     }
     for (size_t i = 0; i < fields.size(); ++i)
       for (size_t j = i + 1; j < fields.size(); ++j)

@@ -193,6 +193,11 @@ bool IsSizedFieldType(int32_t t) {
   return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid;
 }
 
+bool IsValidFieldSize(int32_t t, int32_t fieldSize) {
+  if (IsBlobFieldType(t)) return fieldSize == 0;
+  return !IsSizedFieldType(t) || (fieldSize >= 1 && fieldSize <= 8192);
+}
+
 int32_t FieldSlotSize(int32_t t, int32_t fieldSize) {
   if (IsBlobFieldType(t)) return kBlobHeaderSize;
   switch (t) {

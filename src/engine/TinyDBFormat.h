@@ -270,6 +270,9 @@ inline int64_t IndexTabEntryPos(int32_t blockOffset, int32_t n) {
 bool IsCreatableFieldType(int32_t fieldType);
 bool IsBlobFieldType(int32_t fieldType);
 bool IsSizedFieldType(int32_t fieldType);
+// Whether a table can be created with a field of this type and declared size:
+// 1 to 8192 for the sized types, 0 for blobs, anything for the others.
+bool IsValidFieldSize(int32_t fieldType, int32_t fieldSize);
 // Size of a field's slot in a record's fixed part; 0 for an unknown type.
 int32_t FieldSlotSize(int32_t fieldType, int32_t fieldSize);
 

@@ -6,6 +6,7 @@ moviro_test(engine_table_tests
     ${CMAKE_CURRENT_LIST_DIR}/IndexListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyDefsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FieldBuffersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyDateTimeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlobStreamsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableIOTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableModelTest.cpp
