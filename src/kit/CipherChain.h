@@ -231,10 +231,26 @@ void RunChainBatchDecode(const Cipher& cipher, uint8_t mode, const uint8_t* vect
         }
       });
     };
+    // A unit shorter than a block (a flag, a short number) has E(vector) as its
+    // keystream: worked out once for the whole batch.
+    uint8_t shortKey[B];
+    bool haveShortKey = false;
     for (int32_t u = 0; u < count; ++u) {
       const auto* src = static_cast<const uint8_t*>(units[u].Source);
       auto* dst = static_cast<uint8_t*>(units[u].Dest);
       size_t n = units[u].Size > 0 ? static_cast<size_t>(units[u].Size) : 0;
+      if (n < B && mode != 4) {
+        if (n == 0) continue;
+        if (!haveShortKey) {
+          uint32_t k[W];
+          for (int i = 0; i < W; ++i) k[i] = v[i];
+          cipher.Enc(k);
+          cipher.Store(shortKey, k);
+          haveShortKey = true;
+        }
+        for (size_t i = 0; i < n; ++i) dst[i] = src[i] ^ shortKey[i];
+        continue;
+      }
       uint32_t f[W];
       for (int i = 0; i < W; ++i) f[i] = mode == 4 ? 0 : v[i];
       for (; n >= B; n -= B, src += B, dst += B) {
@@ -264,6 +280,7 @@ void RunChainBatchDecode(const Cipher& cipher, uint8_t mode, const uint8_t* vect
     }
     if (pending > 0) flush(pending);
     if (tails > 0) flushTails(tails);
+    if (haveShortKey) SecureWipe(shortKey, B);
   }
   std::memcpy(fb, vector, B);
   std::memset(scratch, 0, B);
