@@ -1,8 +1,9 @@
 // Appends, indexed point lookups and full scans on a table shaped like the
 // collection database's "category" table (18 fields, Blowfish, index on "id"),
 // side by side with SQLite 3 and SQLCipher on the same schema, and the Blowfish
-// decoding rate that bounds a full scan. 10,000 and 100,000 rows by default;
-// MOVIRO_BENCH_LARGE=1 adds 1,000,000.
+// decoding rate that bounds a full scan, and a text dump of the table by
+// moviro-db beside the sqlite3 shell's (whole processes). 10,000 and 100,000
+// rows by default; MOVIRO_BENCH_LARGE=1 adds 1,000,000.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -360,13 +361,16 @@ std::unique_ptr<Backend> MakeBackend(Kind kind, const std::string& path, bool cr
   }
 }
 
+std::string FilledPath(Kind kind, int64_t rows) {
+  return TempFolder() + "/filled-" + Name(kind) + "-" + std::to_string(rows);
+}
+
 // A filled table per backend and size, built once (untimed) for lookups and scans.
 Backend& Filled(Kind kind, int64_t rows) {
   static std::map<std::pair<int, int64_t>, std::unique_ptr<Backend>> cache;
   auto& slot = cache[{static_cast<int>(kind), rows}];
   if (!slot) {
-    const std::string path = TempFolder() + "/filled-" + Name(kind) + "-" + std::to_string(rows);
-    slot = MakeBackend(kind, path, true);
+    slot = MakeBackend(kind, FilledPath(kind, rows), true);
     for (int64_t id : Ids(rows)) slot->Append(id);
   }
   return *slot;
@@ -439,6 +443,23 @@ void BlowfishRecordDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Whole processes side by side: moviro-db dumping the encrypted table as text,
+// and the sqlite3 shell printing the same rows of the plain SQLite file (each
+// row's number and all columns, tab-separated), both into /dev/null.
+void DumpProcess(benchmark::State& state, Kind kind) {
+  const int64_t rows = state.range(0);
+  Filled(kind, rows);
+  const std::string path = FilledPath(kind, rows);
+  const std::string command = kind == Kind::kEngine
+                                  ? std::string(MOVIRO_DB_PROGRAM) + " dump '" + path +
+                                        "' category --password " + kPassword + " >/dev/null"
+                                  : std::string(MOVIRO_SQLITE_SHELL) + " -batch -separator '\t' '" +
+                                        path + "' 'SELECT rowid, * FROM category' >/dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("the dump failed");
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -464,6 +485,14 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("ScanRecordByRecord/engine", ScanRecordByRecord)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond);
+      if (kind != Kind::kSqlCipher && n >= 100000)
+        benchmark::RegisterBenchmark(
+            (std::string("DumpProcess/") + (kind == Kind::kEngine ? "moviro-db" : "sqlite3-shell"))
+                .c_str(),
+            DumpProcess, kind)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
   }
   benchmark::Initialize(&argc, argv);

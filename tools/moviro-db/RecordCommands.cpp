@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 #include <numeric>
+#include <sstream>
 
 #include "Command.h"
 #include "ValueConversion.h"
@@ -287,8 +288,11 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The records come through run reads (adjacent records with one read, their
+// slots decoded in one batch) and the text is collected and handed to the
+// output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first) {
+               int format, std::ostream& sink, bool first) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -302,6 +306,12 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   const int32_t fields = defs.Count();
   engine::TRecordImage rec(table);
   Progress progress("dump", list->Count());
+  std::ostringstream out;
+  constexpr std::streamoff kPiece = 1 << 16;
+  auto flush = [&] {
+    sink << out.view();
+    out.str(std::string());
+  };
   // A field of that name takes the place of the record number in JSON.
   const bool jsonRecno = defs.IndexOf("recno") < 0;
   if (format == 1) {
@@ -315,31 +325,39 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
-  for (int32_t p = 0; p < list->Count(); ++p) {
-    table.ReadRecordData(rec.Buffers(), *list, p);
-    const int32_t recno = list->At(p).RecIndex;
-    if (format == 1) {
-      out << (p ? ",\n  {" : "\n  {");
-      const char* separator = "";
-      if (jsonRecno) {
-        out << "\"recno\": " << recno;
-        separator = ", ";
+  // What was dumped before a failing record is still written out.
+  try {
+    table.ReadRecordsData(rec.Buffers(), *list, 0, list->Count(), [&](int32_t p) {
+      const int32_t recno = list->At(p).RecIndex;
+      if (format == 1) {
+        out << (p ? ",\n  {" : "\n  {");
+        const char* separator = "";
+        if (jsonRecno) {
+          out << "\"recno\": " << recno;
+          separator = ", ";
+        }
+        for (int32_t f = 0; f < fields; ++f) {
+          out << separator << JsonName(defs.Items(f).Name()) << ": "
+              << FieldJson(rec, defs.Items(f), f).dump();
+          separator = ", ";
+        }
+        out << "}";
+      } else {
+        out << recno;
+        for (int32_t f = 0; f < fields; ++f)
+          out << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
+        out << "\n";
       }
-      for (int32_t f = 0; f < fields; ++f) {
-        out << separator << JsonName(defs.Items(f).Name()) << ": "
-            << FieldJson(rec, defs.Items(f), f).dump();
-        separator = ", ";
-      }
-      out << "}";
-    } else {
-      out << recno;
-      for (int32_t f = 0; f < fields; ++f)
-        out << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
-      out << "\n";
-    }
-    progress.Update(p + 1);
+      progress.Update(p + 1);
+      if (out.tellp() >= kPiece) flush();
+      return true;
+    });
+  } catch (...) {
+    flush();
+    throw;
   }
   if (format == 1) out << (list->Count() ? "\n]" : "]");
+  flush();
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
