@@ -98,6 +98,7 @@ class Checker {
     prefix_ = "table \"" + name + "\": ";
     TTinyTableIO table(io_);
     table.SetTableName(name);
+    table.SetMendOnOpen(false);
     try {
       table.Open();
     } catch (const std::exception& e) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "com/Server.h"
-#include "platform/MemoryRegistry.h"
+#include "platform/doubles/MemoryRegistry.h"
 
 namespace automation {
 namespace {

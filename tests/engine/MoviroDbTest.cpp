@@ -1,7 +1,9 @@
 // The moviro-db program end to end: structure commands, errors and exit status,
 // and that a password given to it never shows in its output.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <filesystem>
 
 #include <cstdio>
 #include <string>
@@ -102,6 +104,19 @@ TEST(MoviroDb, EveryCommandsHelpShowsEveryPasswordOption) {
     for (const char* option : {"--password-file", "--password P", "MOVIRO_DB_PASSWORD"})
       EXPECT_NE(help.output.find(option), std::string::npos) << command << ": " << option;
   }
+}
+
+TEST(MoviroDb, CreateKeepsAnExistingFileAndCheckTellsUnreadableFromDamaged) {
+  storage_test::TempDir dir;
+  const std::string db = dir.File("keep.dat");
+  ASSERT_EQ(RunTool("create " + db).status, 0);
+  const auto again = RunTool("create " + db);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.output.find("exists already"), std::string::npos) << again.output;
+  EXPECT_EQ(RunTool("create " + db + " --force").status, 0);
+  EXPECT_EQ(RunTool("check " + db).status, 0);
+  std::filesystem::resize_file(db, 100);
+  EXPECT_EQ(RunTool("check " + db).status, 2);
 }
 
 }  // namespace

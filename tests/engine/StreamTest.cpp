@@ -8,6 +8,7 @@
 #include "framework/MemoryStream.h"
 #include "engine/TinyDBFileIO.h"
 #include "platform/FileSystem.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace engine {
 namespace {

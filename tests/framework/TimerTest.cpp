@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ManualTimers.h"
+#include "platform/doubles/ManualTimers.h"
 
 namespace framework {
 namespace {

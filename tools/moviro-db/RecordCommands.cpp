@@ -406,14 +406,21 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
 int RunCheck(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() != 1) throw EUsage("FILE is required");
-  auto io = OpenDatabase(args.positional[0], true, args);
-  const bool terminal = platform::StandardErrorIsTerminal();
-  int shown = -1;
-  const auto issues = engine::CheckDatabaseFile(*io, [&](int32_t percent) {
-    if (!terminal || percent == shown) return;
-    shown = percent;
-    std::cerr << "\rcheck: " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
-  });
+  std::vector<engine::TCheckIssue> issues;
+  try {
+    auto io = OpenDatabase(args.positional[0], true, args);
+    const bool terminal = platform::StandardErrorIsTerminal();
+    int shown = -1;
+    issues = engine::CheckDatabaseFile(*io, [&](int32_t percent) {
+      if (!terminal || percent == shown) return;
+      shown = percent;
+      std::cerr << "\rcheck: " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
+    });
+  } catch (const std::exception& e) {
+    // 2: the check could not run (1 is kept for a file with violations).
+    std::cerr << "moviro-db check: " << e.what() << "\n";
+    return 2;
+  }
   for (const auto& issue : issues) out << "offset " << issue.Offset << ": " << issue.Text << "\n";
   out << (issues.empty() ? "no issues\n" : std::to_string(issues.size()) + " issue(s)\n");
   return issues.empty() ? 0 : 1;
@@ -446,7 +453,7 @@ MOVIRO_DB_COMMAND({"delete", "FILE TABLE --record N", "Marks record number N of 
 MOVIRO_DB_COMMAND({"check", "FILE",
                    "Walks every table's record table, index chains, fixed parts and blob areas\n"
                    "and prints each departure from the file layout with its offset. Exits with\n"
-                   "1 when there is any.\n",
+                   "0 when there is none, 1 when there is any, 2 when the file cannot be read.\n",
                    RunCheck});
 
 }  // namespace

@@ -175,7 +175,7 @@ std::string IndexOptionText(uint8_t o) {
 }
 
 int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
-  const Args args = ParseArgs(raw, {"--compress-blobs", "--no-verify"}, {"--encrypt"});
+  const Args args = ParseArgs(raw, {"--compress-blobs", "--no-verify", "--force"}, {"--encrypt"});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
   const std::string& file = args.positional[0];
   const std::string* cipher = args.Option("--encrypt");
@@ -191,6 +191,8 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
     if (found < 0) engine::DatabaseErrorFmt("加密算法模块“%s”未找到", *cipher);
     cipherName = engine::EncryptAlgoList()[static_cast<size_t>(found)].first;
   }
+  if (!args.Has("--force") && platform::PosixFileSystem().FileExists(file))
+    throw std::runtime_error(file + " exists already (--force replaces it)");
   const bool compress = args.Has("--compress-blobs");
   engine::TTinyDBFileIO io(nullptr);
   if (!io.CreateDatabase(file, compress, 1, "ZLIB", cipher != nullptr, cipherName, password,
@@ -383,8 +385,10 @@ int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
 
 }  // namespace
 
-MOVIRO_DB_COMMAND({"create", "FILE [--encrypt CIPHER] [--compress-blobs] [--no-verify]",
-                   std::string("Creates a new, empty database file (replacing FILE).\n"
+MOVIRO_DB_COMMAND({"create", "FILE [--encrypt CIPHER] [--compress-blobs] [--no-verify] [--force]",
+                   std::string("Creates a new, empty database file.\n"
+                               "  --force            replace FILE when it exists (refused while\n"
+                               "                     another program has it open)\n"
                                "  --encrypt CIPHER   encrypt stored data with Blowfish, Twofish "
                                "or Gost\n"
                                "  --compress-blobs   compress blob data (ZLIB)\n"
@@ -454,7 +458,8 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    return cmd.run(rest, std::cout) == 0 ? 0 : 1;
+    const int status = cmd.run(rest, std::cout);
+    return status >= 0 && status <= 2 ? status : 1;
   } catch (const moviro_db::EUsage& e) {
     std::cerr << "moviro-db " << cmd.name << ": " << e.what() << "\nusage: moviro-db " << cmd.name
               << " " << cmd.usage << "\n";

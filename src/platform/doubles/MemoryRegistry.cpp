@@ -1,5 +1,5 @@
 // The in-memory registry double.
-#include "platform/MemoryRegistry.h"
+#include "platform/doubles/MemoryRegistry.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The in-process named events double.
-#include "platform/MemoryNamedEvents.h"
+#include "platform/doubles/MemoryNamedEvents.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,5 @@
 // The file-backed registry.
-#include "platform/PosixRegistry.h"
+#include "platform/posix/PosixRegistry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/PosixUtil.h"
+#include "platform/posix/PosixUtil.h"
 #include "platform/RegistryFile.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 // signalled state and the number of open handles. Opening and closing run
 // under flock on the file, so the last closer can remove it without racing a
 // new opener (who checks that the name still leads to the file it locked).
-#include "platform/PosixNamedEvents.h"
+#include "platform/posix/PosixNamedEvents.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -19,8 +19,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/PosixUtil.h"
-#include "platform/RuntimeDir.h"
+#include "platform/posix/PosixUtil.h"
+#include "platform/posix/RuntimeDir.h"
 
 namespace platform {
 namespace {

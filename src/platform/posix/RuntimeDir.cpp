@@ -1,5 +1,5 @@
 // The per-user runtime folder.
-#include "platform/RuntimeDir.h"
+#include "platform/posix/RuntimeDir.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/PosixUtil.h"
+#include "platform/posix/PosixUtil.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Starting programs with posix_spawn.
-#include "platform/PosixProcessStarter.h"
+#include "platform/posix/PosixProcessStarter.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,5 +1,5 @@
 // The in-process window messages double.
-#include "platform/MemoryWindowMessages.h"
+#include "platform/doubles/MemoryWindowMessages.h"
 
 #include <cstdio>
 #include <deque>

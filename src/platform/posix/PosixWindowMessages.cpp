@@ -2,7 +2,7 @@
 // "<runtime>/w.<class>.<pid>.<n>"; a sender opens one connection per message,
 // writes one frame and, for SendMessageA, reads one reply frame
 // (WindowMessageFrame.h).
-#include "platform/PosixWindowMessages.h"
+#include "platform/posix/PosixWindowMessages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/PosixUtil.h"
-#include "platform/RuntimeDir.h"
+#include "platform/posix/PosixUtil.h"
+#include "platform/posix/RuntimeDir.h"
 #include "platform/WindowMessageFrame.h"
 
 namespace platform {

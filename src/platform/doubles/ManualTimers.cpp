@@ -1,5 +1,5 @@
 // Hand-driven timers.
-#include "platform/ManualTimers.h"
+#include "platform/doubles/ManualTimers.h"
 
 #include <algorithm>
 
