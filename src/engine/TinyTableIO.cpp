@@ -168,6 +168,8 @@ void TTinyTableIO::LoadLists() {
       pos = format::DecodeInt32(block.data());
     }
   }
+  // The list grew piece by piece; what stays loaded takes no spare room.
+  recTabItems_.shrink_to_fit();
   const int32_t known = static_cast<int32_t>(recTabItems_.size());
   ResetKeyCache();
 
@@ -187,7 +189,9 @@ void TTinyTableIO::LoadLists() {
       }
       byOffset.emplace_back(item.DataOffset, n);
     }
-    std::sort(byOffset.begin(), byOffset.end());
+    // Records appended one after another are in offset order already.
+    if (!std::is_sorted(byOffset.begin(), byOffset.end()))
+      std::sort(byOffset.begin(), byOffset.end());
     for (size_t k = 1; k < byOffset.size(); ++k)
       if (byOffset[k].first == byOffset[k - 1].first) {
         recTabItems_[byOffset[k - 1].second].DeleteFlag = true;
@@ -209,14 +213,22 @@ void TTinyTableIO::LoadLists() {
   const int32_t live = static_cast<int32_t>(refs.size());
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
-  std::vector<int32_t> next(static_cast<size_t>(known));
+  // A chain step needs the next link and the record's place (negative when it
+  // is deleted): kept side by side, a step touches one cache line, not two.
+  struct TChainLink {
+    int32_t Next;
+    int32_t DataOffset;
+  };
+  std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
+  for (size_t n = 0; n < chain.size(); ++n)
+    chain[n].DataOffset = recTabItems_[n].DeleteFlag ? -1 : recTabItems_[n].DataOffset;
   std::vector<uint8_t> block(format::kIndexTabBlockSize);
   std::vector<bool> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
     if (ih.IndexOffset == 0 || known == 0) continue;
     // Entries not reached through the block chain stay unknown (-2).
-    std::fill(next.begin(), next.end(), -2);
+    for (TChainLink& link : chain) link.Next = -2;
     int32_t read = 0;
     int64_t pos = ih.IndexOffset;
     while (read < known) {
@@ -226,7 +238,7 @@ void TTinyTableIO::LoadLists() {
       file_.ReadAt(pos, block.data(), bytes);
       idxTabBlockOffsets_[i].push_back(static_cast<int32_t>(pos));
       for (int32_t k = 0; k < count; ++k)
-        next[read + k] =
+        chain[static_cast<size_t>(read + k)].Next =
             format::DecodeIndexTabItem(block.data() + 4 + k * format::kIndexTabEntrySize).Next;
       read += count;
       pos = format::DecodeInt32(block.data());
@@ -236,9 +248,9 @@ void TTinyTableIO::LoadLists() {
     int32_t cur = ih.StartIndex;
     for (int32_t steps = 0; steps < total && cur >= 0 && cur < known && !seen[cur]; ++steps) {
       seen[cur] = true;
-      if (!recTabItems_[cur].DeleteFlag)
-        refs.push_back(TRecordRef{recTabItems_[cur].DataOffset, cur});
-      cur = next[cur];
+      const TChainLink link = chain[static_cast<size_t>(cur)];
+      if (link.DataOffset >= 0) refs.push_back(TRecordRef{link.DataOffset, cur});
+      cur = link.Next;
     }
     indexLists_[i + 1].Assign(refs);
     // A live record the chain does not reach: an append or a move between
@@ -344,10 +356,11 @@ void TTinyTableIO::ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<ui
 const uint8_t* TTinyTableIO::StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx) {
   TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
   const size_t n = static_cast<size_t>(ref.RecIndex);
-  if (cache.slotSize == 0 || ref.RecIndex < 0 || n >= cache.known.size()) {
+  if (cache.slotSize == 0 || ref.RecIndex < 0 || n >= cache.records) {
     ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
     return scratchStored_.data();
   }
+  if (cache.known.size() < cache.records) cache.Allocate();
   uint8_t* place = cache.bytes.data() + n * static_cast<size_t>(cache.slotSize);
   if (!cache.known[n] || freshKeys_) {
     ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
@@ -362,19 +375,15 @@ void TTinyTableIO::ResetKeyCache() {
   for (int32_t i = 0; i < indexDefs_.Count(); ++i)
     for (int32_t f : indexDefs_.Items(i).FieldIdxes)
       if (!IsBlobType(fieldDefs_.Items(f).FieldType)) keyCache_[f].slotSize = SlotSize(f);
-  const size_t total = recTabItems_.size();
-  for (TKeyCache& cache : keyCache_) {
-    if (cache.slotSize == 0) continue;
-    cache.bytes.assign(total * static_cast<size_t>(cache.slotSize), 0);
-    cache.known.assign(total, 0);
-  }
+  for (TKeyCache& cache : keyCache_)
+    if (cache.slotSize != 0) cache.records = recTabItems_.size();
 }
 
 void TTinyTableIO::ResizeKeyCache(int32_t count) {
   for (TKeyCache& cache : keyCache_) {
-    if (cache.slotSize == 0 || cache.known.size() >= static_cast<size_t>(count)) continue;
-    cache.known.resize(static_cast<size_t>(count), 0);
-    cache.bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(cache.slotSize), 0);
+    if (cache.slotSize == 0 || cache.records >= static_cast<size_t>(count)) continue;
+    cache.records = static_cast<size_t>(count);
+    if (!cache.known.empty()) cache.Allocate();
   }
 }
 
@@ -382,14 +391,12 @@ void TTinyTableIO::CacheKeySlot(int32_t recIndex, int32_t fieldIdx, const uint8_
   TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
   if (cache.slotSize == 0 || recIndex < 0) return;
   const size_t n = static_cast<size_t>(recIndex);
-  if (n >= cache.known.size()) {
-    cache.known.resize(n + 1, 0);
-    cache.bytes.resize((n + 1) * static_cast<size_t>(cache.slotSize), 0);
-  }
+  if (n >= cache.records) cache.records = n + 1;
   if (plain == nullptr) {
-    cache.known[n] = 0;
+    if (n < cache.known.size()) cache.known[n] = 0;
     return;
   }
+  if (cache.known.size() < cache.records) cache.Allocate();
   std::memcpy(cache.bytes.data() + n * static_cast<size_t>(cache.slotSize), plain,
               static_cast<size_t>(cache.slotSize));
   cache.known[n] = 1;

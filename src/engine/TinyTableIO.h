@@ -281,10 +281,17 @@ class TTinyTableIO : public TBlobFetcher {
   // Decoded values of index fields by record number, filled as searches read
   // them and by this process's own writes; dropped whenever the lists are
   // loaded again, so they never outlive the lists they order.
+  // The arrays are allocated when the first value is cached, so that opening a
+  // table costs no memory for keys that no search reads.
   struct TKeyCache {
     int32_t slotSize = 0;  // 0: not an index field
+    size_t records = 0;    // record numbers below this are cached
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> known;
+    void Allocate() {
+      known.resize(records, 0);
+      bytes.resize(records * static_cast<size_t>(slotSize), 0);
+    }
   };
   std::vector<TKeyCache> keyCache_;
 };
