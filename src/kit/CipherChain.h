@@ -66,7 +66,7 @@ inline __attribute__((always_inline)) void DecipherGroup(const Cipher& cipher, u
 
 // All full blocks of a mode 0, 1 or 4 chain; returns the number of bytes done.
 template <typename Cipher>
-inline size_t DecipherBlocks(const Cipher& cipher, uint8_t mode, uint32_t* f, const uint8_t* src,
+inline size_t DecipherBlocks(const Cipher cipher, uint8_t mode, uint32_t* f, const uint8_t* src,
                              uint8_t* dst, size_t n) {
   constexpr int L = Cipher::kLanes;
   constexpr size_t B = 4 * Cipher::kWords;
@@ -83,8 +83,10 @@ inline size_t DecipherBlocks(const Cipher& cipher, uint8_t mode, uint32_t* f, co
   return done;
 }
 
+// The cipher is taken by value: a local copy cannot be aliased by the byte stores
+// to dest, so its key pointer stays in a register across the whole buffer.
 template <typename Cipher>
-void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint8_t* scratch,
+void RunChain(const Cipher cipher, uint8_t mode, bool encode, uint8_t* fb, uint8_t* scratch,
               const uint8_t* src, uint8_t* dst, int32_t size) {
   constexpr int W = Cipher::kWords;
   constexpr size_t B = 4 * W;
@@ -188,7 +190,7 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
 // modes 0 and 1 the keystream blocks of the units' tails are enciphered side by side
 // too: each depends only on the unit's cipher blocks. Units must not overlap.
 template <typename Cipher>
-void RunChainBatchDecode(const Cipher& cipher, uint8_t mode, const uint8_t* vector, uint8_t* fb,
+void RunChainBatchDecode(const Cipher cipher, uint8_t mode, const uint8_t* vector, uint8_t* fb,
                          uint8_t* scratch, const TCodingUnit* units, int32_t count) {
   constexpr int W = Cipher::kWords;
   constexpr int L = Cipher::kLanes;

@@ -221,6 +221,11 @@ inline void DecryptWords(const uint32_t* ks, uint32_t& left, uint32_t& right) {
 
 // L independent blocks through the rounds side by side: each round works on all L
 // blocks before the next, so their table lookups overlap. The same steps as above.
+__attribute__((noinline)) uint64_t EncryptPair(const uint32_t* ks, uint32_t left, uint32_t right) {
+  EncryptWords(ks, left, right);
+  return uint64_t{left} << 32 | right;
+}
+
 template <int L>
 inline __attribute__((always_inline)) void EncryptLanes(const uint32_t* ks, uint32_t (*w)[2]) {
   const uint32_t* p = ks + kP;
@@ -273,7 +278,13 @@ struct BlowfishBlocks {
     StoreBE32(p, w[0]);
     StoreBE32(p + 4, w[1]);
   }
-  void Enc(uint32_t* w) const { EncryptWords(ks, w[0], w[1]); }
+  // The result comes back in a register, not through memory: written as two words
+  // and read again as one wider load, it would miss store forwarding.
+  void Enc(uint32_t* w) const {
+    const uint64_t v = EncryptPair(ks, w[0], w[1]);
+    w[0] = static_cast<uint32_t>(v >> 32);
+    w[1] = static_cast<uint32_t>(v);
+  }
   void Dec(uint32_t* w) const { DecryptWords(ks, w[0], w[1]); }
   template <int L>
   void EncLanes(uint32_t (*w)[2]) const {
