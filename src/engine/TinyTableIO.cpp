@@ -140,6 +140,93 @@ int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
   return format::FieldSlotSize(def.FieldType, def.FieldSize);
 }
 
+namespace {
+
+// A chain step needs the next link and the record's place (negative when it is
+// deleted): kept side by side, a step touches one cache line, not two.
+struct TChainLink {
+  int32_t Next;
+  int32_t DataOffset;
+};
+
+// The entries of an index chain, in the chain's order, as a plain walk from
+// head finds them: it stops at a link outside the table, at an entry reached
+// before, or after limit entries. Walking link by link waits for one memory
+// access after another; so the chain is first walked in pieces, several at a
+// time, each from an entry whose number is a multiple of kStride up to the
+// next such entry, and the pieces are then put together from head on.
+void WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
+               std::vector<bool>& seen, std::vector<TRecordRef>& refs) {
+  constexpr int32_t kStride = 32;  // a power of two
+  constexpr int32_t kCap = 1024;   // a longer piece ends early; the walk goes on from there
+  constexpr int32_t kCursors = 16;
+  const auto count = static_cast<int32_t>(chain.size());
+  seen.assign(chain.size(), false);
+  if (count == 0) return;
+  const int32_t pieces = (count + kStride - 1) / kStride;
+  std::vector<TRecordRef> walked;  // of each entry: record place and number
+  walked.reserve(chain.size());
+  std::vector<int32_t> pieceAt(static_cast<size_t>(pieces)), pieceLen(static_cast<size_t>(pieces)),
+      pieceEnd(static_cast<size_t>(pieces));
+  std::vector<TRecordRef> buffer(static_cast<size_t>(kCursors) * kCap);
+  for (int32_t first = 0; first < pieces; first += kCursors) {
+    const int32_t group = std::min(kCursors, pieces - first);
+    int32_t cur[kCursors], len[kCursors];
+    bool going[kCursors];
+    for (int32_t c = 0; c < group; ++c) {
+      cur[c] = (first + c) * kStride;
+      len[c] = 0;
+      going[c] = true;
+    }
+    for (int32_t left = group; left > 0;) {
+      for (int32_t c = 0; c < group; ++c) {
+        if (!going[c]) continue;
+        const TChainLink link = chain[static_cast<size_t>(cur[c])];
+        buffer[static_cast<size_t>(c * kCap + len[c]++)] = TRecordRef{link.DataOffset, cur[c]};
+        const int32_t next = link.Next;
+        if (next < 0 || next >= count || (next & (kStride - 1)) == 0 || len[c] == kCap) {
+          pieceEnd[static_cast<size_t>(first + c)] = next;
+          going[c] = false;
+          --left;
+        } else {
+          cur[c] = next;
+        }
+      }
+    }
+    for (int32_t c = 0; c < group; ++c) {
+      pieceAt[static_cast<size_t>(first + c)] = static_cast<int32_t>(walked.size());
+      pieceLen[static_cast<size_t>(first + c)] = len[c];
+      walked.insert(walked.end(), buffer.begin() + c * kCap, buffer.begin() + c * kCap + len[c]);
+    }
+  }
+  // The plain walk, taking a whole piece where one starts.
+  int32_t steps = 0;
+  auto take = [&](int32_t n, int32_t dataOffset) {
+    if (steps >= limit || seen[static_cast<size_t>(n)]) return false;
+    seen[static_cast<size_t>(n)] = true;
+    ++steps;
+    if (dataOffset >= 0) refs.push_back(TRecordRef{dataOffset, n});
+    return true;
+  };
+  int32_t cur = head;
+  while (cur >= 0 && cur < count) {
+    if ((cur & (kStride - 1)) != 0) {
+      const TChainLink link = chain[static_cast<size_t>(cur)];
+      if (!take(cur, link.DataOffset)) return;
+      cur = link.Next;
+      continue;
+    }
+    const auto p = static_cast<size_t>(cur / kStride);
+    for (int32_t k = 0; k < pieceLen[p]; ++k) {
+      const TRecordRef& entry = walked[static_cast<size_t>(pieceAt[p] + k)];
+      if (!take(entry.RecIndex, entry.DataOffset)) return;
+    }
+    cur = pieceEnd[p];
+  }
+}
+
+}  // namespace
+
 void TTinyTableIO::LoadLists() {
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
@@ -213,12 +300,6 @@ void TTinyTableIO::LoadLists() {
   const int32_t live = static_cast<int32_t>(refs.size());
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
-  // A chain step needs the next link and the record's place (negative when it
-  // is deleted): kept side by side, a step touches one cache line, not two.
-  struct TChainLink {
-    int32_t Next;
-    int32_t DataOffset;
-  };
   std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
   for (size_t n = 0; n < chain.size(); ++n)
     chain[n].DataOffset = recTabItems_[n].DeleteFlag ? -1 : recTabItems_[n].DataOffset;
@@ -244,14 +325,7 @@ void TTinyTableIO::LoadLists() {
       pos = format::DecodeInt32(block.data());
     }
     refs.clear();
-    seen.assign(static_cast<size_t>(known), false);
-    int32_t cur = ih.StartIndex;
-    for (int32_t steps = 0; steps < total && cur >= 0 && cur < known && !seen[cur]; ++steps) {
-      seen[cur] = true;
-      const TChainLink link = chain[static_cast<size_t>(cur)];
-      if (link.DataOffset >= 0) refs.push_back(TRecordRef{link.DataOffset, cur});
-      cur = link.Next;
-    }
+    WalkChain(chain, ih.StartIndex, total, seen, refs);
     indexLists_[i + 1].Assign(refs);
     // A live record the chain does not reach: an append or a move between
     // chain places that was cut short. Mended when every block is there.
