@@ -24,6 +24,7 @@
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
 #include "platform/ModuleLoader.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ class EngineTable {
  public:
   EngineTable(const std::string& path, bool create) {
     if (create) {
-      TTinyDBFileIO maker(nullptr);
+      TTinyDBFileIO maker(nullptr, platform::PosixFileSystem());
       maker.CreateDatabase(path, false, 0, "ZLIB", true, "Blowfish", kPassword, true);
     }
-    io_ = std::make_unique<TTinyDBFileIO>(&link_);
+    io_ = std::make_unique<TTinyDBFileIO>(&link_, platform::PosixFileSystem());
     io_->Open(path, mtDisk, false, false);
     io_->CheckPassword(kPassword);
     if (create) {
@@ -127,7 +128,7 @@ class EngineTable {
   bool Lookup(int64_t id) {
     Put(0, id);
     int32_t state;
-    const TIndexList& list = table_->IndexList(0);
+    const TIndexList& list = table_->ListOfIndex(0);
     const int32_t pos = table_->SearchIndexExact(buffers_, list, false, 0, state, 0);
     if (state != kSearchFound) return false;
     table_->ReadRecordData(buffers_, list, pos);

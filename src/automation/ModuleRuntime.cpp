@@ -11,11 +11,13 @@
 
 #include "automation/ComDocumentSource.h"
 #include "companion/CompanionLink.h"
+#include "platform/posix/PosixServices.h"
 #include "scan/ScanDocument.h"
 #include "store/EventLogger.h"
 #include "window/CompanionLinkPort.h"
 #include "window/EventNotifier.h"
 #include "window/QtDesktop.h"
+#include "window/QtTimers.h"
 #include "window/UnitShowAllSwf.h"
 #include "window/WindowScript.h"
 
@@ -50,11 +52,12 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
 
 class FormWindow : public FlashListWindow {
  public:
-  explicit FormWindow(const std::optional<WindowScriptSettings>& script) : script_(script) {
+  FormWindow(const platform::Services& platform, const std::optional<WindowScriptSettings>& script)
+      : script_(script), companion_(platform.Messages) {
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop_;
     services.Companion = &companion_;
-    services.Messages = &platform::DefaultWindowMessages();
+    services.Messages = &platform.Messages;
     form_ = std::make_unique<window::TFormShowAllSwf>(services);
     desktop_.SetParent(form_.get());
   }
@@ -70,7 +73,7 @@ class FormWindow : public FlashListWindow {
  private:
   std::optional<WindowScriptSettings> script_;
   window::QtDesktop desktop_;
-  window::CompanionLinkPort companion_{platform::DefaultWindowMessages()};
+  window::CompanionLinkPort companion_;
   std::unique_ptr<window::TFormShowAllSwf> form_;
 };
 
@@ -78,22 +81,26 @@ class FormWindow : public FlashListWindow {
 
 class ModuleRuntime::Services : public ListFlashServices {
  public:
-  Services()
-      : eventLogger_(
+  explicit Services(const platform::Services& platform)
+      : platform_(platform),
+        eventLogger_(
             std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>())) {}
 
-  bool StartCompanionIfNeeded() override { return companion::StartCompanionIfNeeded(installPath_); }
+  bool StartCompanionIfNeeded() override {
+    return companion::StartCompanionIfNeeded(installPath_, companion::CompanionServicesOf(platform_));
+  }
   void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) override {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<FormWindow>(script_);
+    return std::make_unique<FormWindow>(platform_, script_);
   }
   void LogEvent(const std::string& text) override { eventLogger_->LogEvent(text); }
 
   std::optional<WindowScriptSettings> script_;
 
  private:
+  const platform::Services& platform_;
   std::string installPath_;
   std::unique_ptr<store::TEventLogger> eventLogger_;
 };
@@ -120,7 +127,9 @@ ModuleRuntime::ModuleRuntime() {
     application_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
   }
   window::InstallQtTranslations();
-  services_ = std::make_unique<Services>();
+  timers_ = std::make_unique<window::QtTimers>();
+  platform_ = std::make_unique<platform::Services>(platform::PosixServices(*timers_));
+  services_ = std::make_unique<Services>(*platform_);
   module_ = std::make_unique<ListFlashModule>(*services_);
 }
 

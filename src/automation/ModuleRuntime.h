@@ -10,8 +10,13 @@
 
 #include "automation/ListFlash.h"
 #include "automation/WindowScript.h"
+#include "platform/Services.h"
 
 class QApplication;
+
+namespace window {
+class QtTimers;
+}
 
 namespace store {
 class TEventLogger;
@@ -35,11 +40,15 @@ class ModuleRuntime {
   ~ModuleRuntime();
 
   ListFlashModule& Module() { return *module_; }
+  // The module's platform services: the system's, with the toolkit's timers.
+  const platform::Services& Platform() const { return *platform_; }
   void SetWindowScript(std::optional<WindowScriptSettings> script);
 
  private:
   class Services;
   std::unique_ptr<QApplication> application_;
+  std::unique_ptr<window::QtTimers> timers_;
+  std::unique_ptr<platform::Services> platform_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<ListFlashModule> module_;
 };

@@ -43,7 +43,6 @@ class TFlashUrls {
     }
   };
 
-  const platform::Collation* collation_;
   std::vector<std::string> items_;
   // The distinct entries under the case-blind order, so that a membership test costs
   // O(log n) comparisons on pages with many movies.

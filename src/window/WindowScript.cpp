@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/Text.h"
 #include "window/FlashPlayer.h"
+#include "window/Messages.h"
 #include "window/UnitShowAllSwf.h"
 
 namespace window {
@@ -30,7 +32,7 @@ std::vector<std::string> ParseWindowScript(const std::vector<std::string>& args,
     else if (arg == "--save")
       script.Save = true;
     else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0)
-      throw std::invalid_argument("unknown option " + arg);
+      throw std::invalid_argument(base::FormatText(kUnknownOption, {arg}));
     else
       rest.push_back(arg);
   }
@@ -52,10 +54,10 @@ void TickItems(TFormShowAllSwf& form, const std::string& spec) {
     const std::string part = spec.substr(start, comma - start);
     if (part.empty() || part.size() > 6 ||
         part.find_first_not_of("0123456789") != std::string::npos)
-      throw std::invalid_argument("bad item list: " + spec);
+      throw std::invalid_argument(base::FormatText(kBadItemList, {spec}));
     const int number = std::stoi(part);
     if (number < 1 || static_cast<std::size_t>(number) > items.Count())
-      throw std::invalid_argument("no item " + part);
+      throw std::invalid_argument(base::FormatText(kNoSuchItem, {part}));
     tick(number - 1);
     start = comma + 1;
   }
@@ -80,7 +82,7 @@ int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int wait
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
     if (!SaveScreenshot(form, script.Screenshot))
-      throw std::runtime_error("cannot write " + script.Screenshot);
+      throw std::runtime_error(base::FormatText(kCannotWriteScreenshot, {script.Screenshot}));
   }
   if (script.Save) form.btnSave->click();
   form.close();

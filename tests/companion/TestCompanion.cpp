@@ -18,6 +18,7 @@
 #include "companion/AddDownloadRecord.h"
 #include "companion/CompanionLink.h"
 #include "companion/TestCompanionCommands.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 

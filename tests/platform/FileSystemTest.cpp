@@ -1,8 +1,9 @@
 // The file services' contract, run against the POSIX backend and the memory
 // double, and the fault-injecting wrapper.
 #include "platform/FileSystem.h"
-#include "platform/doubles/MemFileSystem.h"
 #include "platform/doubles/FaultFileSystem.h"
+#include "platform/doubles/MemFileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -65,6 +66,20 @@ TEST_P(FileSystemContract, PositionalReadWriteSizeAndTruncate) {
   EXPECT_EQ(f->Size(), 11u);
   EXPECT_EQ(f->ReadAt(20, buf, 4), 0u);
   f->Sync();
+}
+
+TEST_P(FileSystemContract, RenameReplacesTheTarget) {
+  Create()->WriteAt(0, "new", 3);
+  const std::string target = dir_ + "/target.bin";
+  fs_->Open(target, FileAccess::kReadWrite, FileShare::kShared, FileDisposition::kCreateAlways)
+      ->WriteAt(0, "old!", 4);
+  fs_->RenameFile(path_, target);
+  EXPECT_FALSE(fs_->FileExists(path_));
+  auto f = fs_->Open(target, FileAccess::kRead, FileShare::kShared, FileDisposition::kOpenExisting);
+  char buf[8] = {};
+  EXPECT_EQ(f->ReadAt(0, buf, 8), 3u);
+  EXPECT_EQ(std::string(buf, 3), "new");
+  EXPECT_THROW(fs_->RenameFile(path_, target), EOSError);
 }
 
 TEST_P(FileSystemContract, MissingFileRaisesWithItsName) {

@@ -2,6 +2,8 @@
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +12,7 @@
 
 #include "Command.h"
 #include "ValueConversion.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
@@ -81,19 +84,12 @@ std::string ReadRowsArgument(const std::string& value) {
   return value;
 }
 
-bool SameAsciiName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The rows for table: the document itself, or its member of that name as
 // dump --json writes it.
 const Json& RowsOf(const Json& document, const std::string& table) {
   if (document.is_object()) {
     for (const auto& [name, rows] : document.items())
-      if (SameAsciiName(name, table)) {
+      if (base::EqualsIgnoringAsciiCase(name, table)) {
         if (!rows.is_array()) throw EUsage("the rows of \"" + name + "\" are not an array");
         return rows;
       }
@@ -190,9 +186,10 @@ class Batch {
     if (autoInc < 0) return;
     std::vector<uint8_t>& slot = rec_.Slot(autoInc);
     int32_t value = engine::LoadFieldValue<int32_t>(slot.data());
-    if (value == 0)
+    if (value == 0) {
+      if (counter == INT32_MAX) throw EUsage(RowPrefix(n) + "no auto-increment value is left");
       value = ++counter;
-    else if (value > counter)
+    } else if (value > counter)
       counter = value;
     std::memcpy(slot.data(), &value, sizeof value);
   }
@@ -288,11 +285,11 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The records come through run reads (adjacent records with one read, their
-// slots decoded in one batch) and the text is collected and handed to the
-// output stream in large pieces.
+// Adds the records left out (unreadable) to skipped. The records come through
+// run reads (adjacent records with one read, their slots decoded in one
+// batch) and the text is handed to the output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& sink, bool first) {
+               int format, std::ostream& sink, bool first, int& skipped) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -300,7 +297,7 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   if (indexName != nullptr) {
     const int32_t i = table.IndexDefs().IndexOf(*indexName);
     if (i < 0) engine::DatabaseErrorFmt("索引“%s”未找到", *indexName);
-    list = &table.IndexList(i);
+    list = &table.ListOfIndex(i);
   }
   engine::TTinyFieldDefs& defs = table.FieldDefs();
   const int32_t fields = defs.Count();
@@ -325,38 +322,71 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
-  // What was dumped before a failing record is still written out.
-  try {
-    table.ReadRecordsData(rec.Buffers(), *list, 0, list->Count(), [&](int32_t p) {
-      const int32_t recno = list->At(p).RecIndex;
+  // A record that cannot be read or decoded (a damaged file) is reported and
+  // left out; the dump goes on with the next.
+  auto leaveOut = [&](int32_t recno, const std::exception& e) {
+    std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
+              << " cannot be read: " << e.what() << "\n";
+    ++skipped;
+  };
+  int32_t written = 0;
+  auto emit = [&](int32_t p) {
+    const int32_t recno = list->At(p).RecIndex;
+    std::string row;
+    try {
+      std::ostringstream line;
       if (format == 1) {
-        out << (p ? ",\n  {" : "\n  {");
+        line << "{";
         const char* separator = "";
         if (jsonRecno) {
-          out << "\"recno\": " << recno;
+          line << "\"recno\": " << recno;
           separator = ", ";
         }
         for (int32_t f = 0; f < fields; ++f) {
-          out << separator << JsonName(defs.Items(f).Name()) << ": "
-              << FieldJson(rec, defs.Items(f), f).dump();
+          line << separator << JsonName(defs.Items(f).Name()) << ": "
+               << FieldJson(rec, defs.Items(f), f).dump();
           separator = ", ";
         }
-        out << "}";
+        line << "}";
       } else {
-        out << recno;
+        line << recno;
         for (int32_t f = 0; f < fields; ++f)
-          out << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
-        out << "\n";
+          line << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
+        line << "\n";
       }
-      progress.Update(p + 1);
-      if (out.tellp() >= kPiece) flush();
-      return true;
-    });
+      row = line.str();
+    } catch (const std::exception& e) {
+      leaveOut(recno, e);
+      return;
+    }
+    if (format == 1) out << (written ? ",\n  " : "\n  ");
+    out << row;
+    ++written;
+    progress.Update(p + 1);
+    if (out.tellp() >= kPiece) flush();
+  };
+  // What was dumped before an error that ends the dump is still written out.
+  try {
+    // A failing read ends a run read at the record it failed on: that record
+    // is left out and the reads go on after it.
+    int32_t next = 0;
+    while (next < list->Count()) {
+      try {
+        table.ReadRecordsData(rec.Buffers(), *list, next, list->Count() - next, [&](int32_t p) {
+          next = p + 1;
+          emit(p);
+          return true;
+        });
+      } catch (const std::exception& e) {
+        leaveOut(list->At(next).RecIndex, e);
+        ++next;
+      }
+    }
   } catch (...) {
     flush();
     throw;
   }
-  if (format == 1) out << (list->Count() ? "\n]" : "]");
+  if (format == 1) out << (written ? "\n]" : "]");
   flush();
 }
 
@@ -376,10 +406,11 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
     io->GetTableNames(names);
   }
   if (format == 1) out << "{";
+  int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped);
   if (format == 1) out << "}\n";
-  return 0;
+  return skipped == 0 ? 0 : 1;
 }
 
 int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {

@@ -4,16 +4,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "Command.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/TinyDefs.h"
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/posix/PosixServices.h"
 
 namespace moviro_db {
 
@@ -93,7 +95,7 @@ std::string ObtainPassword(const Args& args, bool required, bool confirm) {
 
 std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, bool readOnly,
                                                     const Args& args) {
-  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr);
+  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
   io->Open(path, engine::mtDisk, false, readOnly);
   if (io->Encrypted() && !io->CheckPassword(ObtainPassword(args, true)))
     throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
@@ -135,20 +137,15 @@ const struct {
     {engine::ftGuid, "ftGuid"},
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
 }  // namespace
 
 int32_t ParseFieldType(const std::string& text) {
   if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4)
     return std::stoi(text);
-  const std::string want = Lower(text);
+  const std::string want = base::AsciiLowerCase(text);
   for (const auto& t : kTypeNames)
-    if (Lower(t.name) == want || Lower(t.name + 2) == want) return t.code;
+    if (base::AsciiLowerCase(t.name) == want || base::AsciiLowerCase(t.name + 2) == want)
+      return t.code;
   throw EUsage("unknown field type " + text);
 }
 
@@ -194,12 +191,26 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
   if (!args.Has("--force") && platform::PosixFileSystem().FileExists(file))
     throw std::runtime_error(file + " exists already (--force replaces it)");
   const bool compress = args.Has("--compress-blobs");
-  engine::TTinyDBFileIO io(nullptr);
+  engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   if (!io.CreateDatabase(file, compress, 1, "ZLIB", cipher != nullptr, cipherName, password,
                          !args.Has("--no-verify")))
     throw std::runtime_error("cannot create the database file " + file);
   out << "created " << file << "\n";
   return 0;
+}
+
+// The field a refusal of table creation is about, for the two refusals whose
+// text does not name it; empty for the others.
+std::string FieldConcerned(std::string_view message,
+                           const std::vector<engine::TFieldItem>& fields) {
+  int autoIncs = 0;
+  for (const auto& f : fields) {
+    if (message == "无效的字段大小" && !engine::format::IsValidFieldSize(f.FieldType, f.FieldSize))
+      return f.FieldName;
+    if (message == "重复的 AutoInc 字段" && f.FieldType == engine::ftAutoInc && ++autoIncs == 2)
+      return f.FieldName;
+  }
+  return {};
 }
 
 int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
@@ -234,11 +245,8 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
     created = io->CreateTable(table, fields);
   } catch (const engine::EDatabaseError& e) {
     std::string where = "table \"" + table + "\": ";
-    for (const auto& f : fields)
-      if (!engine::format::IsValidFieldSize(f.FieldType, f.FieldSize)) {
-        where += "field \"" + f.FieldName + "\": ";
-        break;
-      }
+    const std::string field = FieldConcerned(e.what(), fields);
+    if (!field.empty()) where += "field \"" + field + "\": ";
     throw engine::EDatabaseError(where + e.what());
   }
   if (!created) throw std::runtime_error("the table " + table + " could not be created");
@@ -278,7 +286,7 @@ struct TableInfo {
 int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {"--json"}, {});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
-  engine::TTinyDBFileIO io(nullptr);
+  engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   io.Open(args.positional[0], engine::mtDisk, false, true);
   const auto& o = io.DBOptions();
   std::string passwordState = "not needed";

@@ -25,9 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/Text.h"
+#include "platform/Messages.h"
+#include "platform/WindowMessageFrame.h"
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
-#include "platform/WindowMessageFrame.h"
 
 namespace platform {
 namespace {
@@ -35,11 +37,8 @@ namespace {
 // How long a receiver waits for the rest of a frame once a sender connected.
 constexpr int kReceiveTimeoutMs = 2000;
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+std::string LowerAscii(const std::string& text) {
+  return base::AsciiLowerCase(text);
 }
 
 struct EndpointName {
@@ -320,7 +319,7 @@ std::string PosixWindowMessages::Directory() const {
 
 std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::string& className,
                                                                 WindowProc handler) {
-  if (className.empty()) throw EOSError("Cannot open a window without a class name", EINVAL);
+  if (className.empty()) throw EOSError(std::string(kWindowWithoutClassName), EINVAL);
   std::string dir = Directory();
   unsigned n = ++endpointCounter;
   std::string suffix =
@@ -329,7 +328,7 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::strin
   std::string temp = dir + "/t." + suffix;
   sockaddr_un address;
   if (!FillAddress(path, address) || !FillAddress(temp, address)) {
-    throw EOSError("Window endpoint path too long: '" + path + "'", ENAMETOOLONG);
+    throw EOSError(base::FormatText(kEndpointPathTooLong, {path}), ENAMETOOLONG);
   }
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) ThrowErrno("Cannot create window endpoint socket");
@@ -483,7 +482,7 @@ UINT PosixWindowMessages::RegisterWindowMessageA(const std::string& name) {
     highest = std::max<UINT>(highest, static_cast<UINT>(number));
   }
   if (highest >= kLastRegisteredMessage) {
-    throw EOSError("The registered message table '" + path + "' is full", ENOSPC);
+    throw EOSError(base::FormatText(kMessageTableFull, {path}), ENOSPC);
   }
   UINT number = highest + 1;
   char head[16];
