@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
 #include "kit/HashBase.h"

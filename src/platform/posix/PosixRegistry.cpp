@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/PosixUtil.h"
 #include "platform/RegistryFile.h"
+#include "platform/posix/PosixUtil.h"
 
 namespace platform {
 namespace {
