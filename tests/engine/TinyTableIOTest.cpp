@@ -530,7 +530,7 @@ TEST_F(TableIOTest, LongChainsLoadAsALinkByLinkWalkGivesThem) {
     table.SetMendOnOpen(false);
     table.Open();
     std::vector<int32_t> loaded;
-    for (const TRecordRef& ref : table.IndexList(0).ToVector()) loaded.push_back(ref.RecIndex);
+    for (const TRecordRef& ref : table.ListOfIndex(0).ToVector()) loaded.push_back(ref.RecIndex);
     EXPECT_EQ(loaded, walk(bytes, true));
   }
 }
