@@ -25,6 +25,21 @@ namespace {
 
 using engine::TTinyTableIO;
 
+struct OpenTable {
+  std::unique_ptr<engine::TTinyDBFileIO> io;
+  std::unique_ptr<TTinyTableIO> table;
+};
+
+OpenTable Open(const std::string& path, const std::string& tableName, bool readOnly,
+               const Args& args) {
+  OpenTable t;
+  t.io = OpenDatabase(path, readOnly, args);
+  t.table = std::make_unique<TTinyTableIO>(*t.io);
+  t.table->SetTableName(tableName);
+  t.table->Open();
+  return t;
+}
+
 // Holds the file lock of io for a scope.
 class FileLock {
  public:
@@ -246,7 +261,7 @@ int RunInsert(const std::vector<std::string>& raw, std::ostream& out) {
   if (rowsArg == nullptr) throw EUsage("--json ROWS is required");
   const Json document = ParseRowsJson(ReadRowsArgument(*rowsArg));
   const Json& rows = RowsOf(document, args.positional[1]);
-  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
+  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
   Batch batch(*t.table, rows);
   batch.Check(*t.io);
   Progress progress("insert", static_cast<int64_t>(rows.size()));
@@ -271,9 +286,11 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// Adds the records left out (unreadable) to skipped.
+// Adds the records left out (unreadable) to skipped. The records come through
+// run reads (adjacent records with one read, their slots decoded in one
+// batch) and the text is handed to the output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first, int& skipped, const std::string* filter,
+               int format, std::ostream& sink, bool first, int& skipped, const std::string* filter,
                engine::TFilterOptions filterOptions) {
   TTinyTableIO table(io);
   table.SetTableName(name);
@@ -292,6 +309,12 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   if (filter != nullptr)
     accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
   Progress progress("dump", list->Count());
+  std::ostringstream out;
+  constexpr std::streamoff kPiece = 1 << 16;
+  auto flush = [&] {
+    sink << out.view();
+    out.str(std::string());
+  };
   // A field of that name takes the place of the record number in JSON.
   const bool jsonRecno = defs.IndexOf("recno") < 0;
   if (format == 1) {
@@ -305,17 +328,21 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
+  // A record that cannot be read or decoded (a damaged file) is reported and
+  // left out; the dump goes on with the next.
+  auto leaveOut = [&](int32_t recno, const std::exception& e) {
+    std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
+              << " cannot be read: " << e.what() << "\n";
+    ++skipped;
+  };
   int32_t written = 0;
-  for (int32_t p = 0; p < list->Count(); ++p) {
+  auto emit = [&](int32_t p) {
     const int32_t recno = list->At(p).RecIndex;
-    // A record that cannot be read or decoded (a damaged file) is reported
-    // and left out; the dump goes on with the next.
     std::string row;
     try {
-      table.ReadRecordData(rec.Buffers(), *list, p);
       if (accepts && !accepts->Accepts()) {
         progress.Update(p + 1);
-        continue;
+        return;
       }
       std::ostringstream line;
       if (format == 1) {
@@ -339,17 +366,38 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       }
       row = line.str();
     } catch (const std::exception& e) {
-      std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
-                << " cannot be read: " << e.what() << "\n";
-      ++skipped;
-      continue;
+      leaveOut(recno, e);
+      return;
     }
     if (format == 1) out << (written ? ",\n  " : "\n  ");
     out << row;
     ++written;
     progress.Update(p + 1);
+    if (out.tellp() >= kPiece) flush();
+  };
+  // What was dumped before an error that ends the dump is still written out.
+  try {
+    // A failing read ends a run read at the record it failed on: that record
+    // is left out and the reads go on after it.
+    int32_t next = 0;
+    while (next < list->Count()) {
+      try {
+        table.ReadRecordsData(rec.Buffers(), *list, next, list->Count() - next, [&](int32_t p) {
+          next = p + 1;
+          emit(p);
+          return true;
+        });
+      } catch (const std::exception& e) {
+        leaveOut(list->At(next).RecIndex, e);
+        ++next;
+      }
+    }
+  } catch (...) {
+    flush();
+    throw;
   }
   if (format == 1) out << (written ? "\n]" : "]");
+  flush();
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
@@ -391,7 +439,7 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
   const long n = std::strtol(recordArg->c_str(), &end, 10);
   if (end == recordArg->c_str() || *end != 0 || n < 0 || n > 2147483647)
     throw EUsage("--record wants a record number");
-  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
+  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
   const int32_t pos = t.table->PhysicalPosOf(static_cast<int32_t>(n));
   if (pos < 0) {
     std::cerr << "moviro-db: table \"" << args.positional[1] << "\" has no live record " << n

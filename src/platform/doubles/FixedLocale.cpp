@@ -23,6 +23,7 @@ class ByteCollation final : public Collation {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
   }
+  std::string CaseKey(std::string_view text) const override { return base::AsciiLowerCase(text); }
 };
 
 // Reads an unsigned number of exactly `digits` digits (at least 1 up to `digits` when
