@@ -30,6 +30,10 @@ class WindowMessages;
 class WindowEndpoint;
 }  // namespace platform
 
+namespace store {
+class ICategorySource;
+}
+
 namespace window {
 
 class TFlashPlayer;
@@ -40,6 +44,9 @@ struct TFormShowAllSwfServices {
   ICompanionPort* Companion = nullptr;           // required
   platform::WindowMessages* Messages = nullptr;  // optional: the refresh endpoint and "ref1"
   FileNameFunction FileName;  // check box captions; default: TUrlHelper::GetFileName
+  // optional: the categories of the collection database; without it the tree keeps its
+  // design-time nodes.
+  store::ICategorySource* Categories = nullptr;
 };
 
 // The window class its endpoint is opened under, so that any sender can post "ref1" to it.

@@ -24,6 +24,11 @@ class FakeDesktop : public IDesktop {
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override {
     Started.emplace_back(program, args);
   }
+  std::string BrowseForFolder(const std::string& title, const std::string&,
+                              const std::string&) override {
+    BrowseTitles.push_back(title);
+    return BrowseAnswer;
+  }
 
   std::vector<std::string> Messages;
   std::vector<std::string> Errors;
@@ -32,6 +37,8 @@ class FakeDesktop : public IDesktop {
   std::vector<std::string> Clipboard;
   std::vector<std::string> OpenedUrls;
   std::vector<std::pair<std::string, std::vector<std::string>>> Started;
+  std::vector<std::string> BrowseTitles;
+  std::string BrowseAnswer;
 };
 
 struct SentRecord {
