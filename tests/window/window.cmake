@@ -14,6 +14,7 @@ endif()
 
 moviro_test(window_category_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CategoryManageTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CategoryFormTest.cpp
   DEPS moviro_window Qt6::Test)
 
 moviro_test(window_form_tests
