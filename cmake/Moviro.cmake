@@ -33,7 +33,8 @@ function(moviro_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE moviro_options GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE moviro_options GTest::gtest GTest::gtest_main GTest::gmock
+    moviro_platform_doubles ${ARG_DEPS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -4,17 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include "automation/ComDocumentSource.h"
-#include "automation/HtmlDocumentObject.h"
+#include "HtmlDocumentObject.h"
 #include "automation/IdleListFlashServices.h"
 #include "automation/ListFlash.h"
 #include "scan/HtmlPage.h"
 
 namespace {
 
-using platform::Variant;
+using com::Variant;
 
-platform::SafeArray Movies(int n) {
-  platform::SafeArray a;
+com::SafeArray Movies(int n) {
+  com::SafeArray a;
   for (int i = 0; i < n; ++i)
     a.Elements.push_back(Variant::FromString("http://host/dir/movie" + std::to_string(i) + ".swf"));
   return a;
@@ -24,7 +24,7 @@ void BM_DirectScannew(benchmark::State& state) {
   automation::IdleListFlashServices services(false);
   automation::ListFlashModule module(services);
   auto object =
-      platform::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
+      com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const Variant urls(Movies(static_cast<int>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(object->scannew(urls, nullptr));
 }
@@ -34,11 +34,11 @@ void BM_LateBoundScannew(benchmark::State& state) {
   automation::IdleListFlashServices services(false);
   automation::ListFlashModule module(services);
   auto object =
-      platform::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
+      com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const std::vector<Variant> args{Variant(Movies(static_cast<int>(state.range(0)))),
-                                  Variant(static_cast<platform::IDispatch*>(nullptr))};
+                                  Variant(static_cast<com::IDispatch*>(nullptr))};
   for (auto _ : state)
-    benchmark::DoNotOptimize(platform::InvokeMethod(object.Get(), "scannew", args));
+    benchmark::DoNotOptimize(com::InvokeMethod(object.Get(), "scannew", args));
 }
 BENCHMARK(BM_LateBoundScannew)->Arg(1)->Arg(50);
 
@@ -69,7 +69,7 @@ void BM_PageModelDirect(benchmark::State& state) {
 BENCHMARK(BM_PageModelDirect);
 
 void BM_PageModelThroughAutomationObjects(benchmark::State& state) {
-  auto object = automation::CreateHtmlDocumentObject(BigPage());
+  auto object = host::CreateHtmlDocumentObject(BigPage());
   for (auto _ : state) {
     auto doc = automation::ComDocumentSource(object.Get()).GetDocument();
     benchmark::DoNotOptimize(ReadMovies(*doc));

@@ -18,8 +18,8 @@
 
 #include "companion/AddDownloadRecord.h"
 #include "companion/CompanionLink.h"
-#include "platform/PosixRegistry.h"
-#include "platform/PosixWindowMessages.h"
+#include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PosixWindowMessages.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDefs.h"
 #include "kit/Enc_Blowfish.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace {
 

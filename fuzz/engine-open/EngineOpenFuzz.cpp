@@ -13,6 +13,7 @@
 #include "engine/TinyDBFileIO.h"
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace {
 

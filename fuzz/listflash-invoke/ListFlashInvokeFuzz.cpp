@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "automation/ComObjects.h"
+#include "HtmlDocumentObject.h"
 #include "automation/IdleListFlashServices.h"
 #include "automation/ListFlash.h"
 
 namespace {
 
-using platform::Variant;
+using com::Variant;
 
 class Reader {
  public:
@@ -54,10 +54,10 @@ Variant ReadVariant(Reader& r, int depth) {
     case 4:
       return Variant::FromString(r.Text());
     case 5:
-      return (r.Byte() & 1) ? Variant(automation::CreatePlainObject().Get())
-                            : Variant(static_cast<platform::IDispatch*>(nullptr));
+      return (r.Byte() & 1) ? Variant(host::CreatePlainObject().Get())
+                            : Variant(static_cast<com::IDispatch*>(nullptr));
     default: {
-      platform::SafeArray a;
+      com::SafeArray a;
       a.LowerBound = static_cast<int8_t>(r.Byte());
       const int count = depth < 2 ? r.Byte() % 8 : 0;
       for (int i = 0; i < count; ++i) a.Elements.push_back(ReadVariant(r, depth + 1));
@@ -73,20 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   automation::IdleListFlashServices services(true);
   automation::ListFlashModule module(services);
   auto object =
-      platform::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
-  const platform::DISPID id = r.Byte() % 5;
+      com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
+  const com::DISPID id = r.Byte() % 5;
   const uint32_t count = r.Byte() % 4;
   std::vector<Variant> args;
   for (uint32_t i = 0; i < count; ++i) args.push_back(ReadVariant(r, 0));
-  platform::DISPPARAMS params{args.data(), nullptr, count, 0};
-  platform::EXCEPINFO excep;
+  com::DISPPARAMS params{args.data(), nullptr, count, 0};
+  com::EXCEPINFO excep;
   std::uint32_t argErr = 0;
-  const platform::HRESULT hr = object->Invoke(id, platform::kIidNull, 0, platform::DISPATCH_METHOD,
+  const com::HRESULT hr = object->Invoke(id, com::kIidNull, 0, com::DISPATCH_METHOD,
                                               &params, nullptr, &excep, &argErr);
-  if (hr != platform::S_OK && !platform::Failed(hr)) __builtin_trap();
-  if (hr == platform::DISP_E_EXCEPTION && !platform::Failed(excep.Scode)) __builtin_trap();
+  if (hr != com::S_OK && !com::Failed(hr)) __builtin_trap();
+  if (hr == com::DISP_E_EXCEPTION && !com::Failed(excep.Scode)) __builtin_trap();
   // scannew(urls, inDoc): args arrive in reverse order, so urls is the last one.
-  if (hr == platform::S_OK && id == automation::kDispIdScannew &&
+  if (hr == com::S_OK && id == automation::kDispIdScannew &&
       module.FlashUrls.size() != args.back().AsArray().Elements.size())
     __builtin_trap();
   return 0;

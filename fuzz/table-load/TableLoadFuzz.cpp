@@ -16,6 +16,7 @@
 #include "engine/TinyTableIO.h"
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace {
 

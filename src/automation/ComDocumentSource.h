@@ -3,7 +3,7 @@
 // of the browser's interfaces. A failing call raises scan::EScanError with its result code.
 #pragma once
 
-#include "platform/ComHtmlDocument.h"
+#include "com/HtmlDocument.h"
 #include "scan/DocumentModel.h"
 
 namespace automation {
@@ -11,12 +11,12 @@ namespace automation {
 class ComDocumentSource : public scan::TDocumentSource {
  public:
   // Holds a reference to object (which may be null: then it is no document).
-  explicit ComDocumentSource(platform::IDispatch* object);
+  explicit ComDocumentSource(com::IDispatch* object);
   // Null when the object does not offer IHTMLDocument2.
   std::shared_ptr<const scan::THtmlDocument> GetDocument() const override;
 
  private:
-  platform::ComPtr<platform::IDispatch> object_;
+  com::ComPtr<com::IDispatch> object_;
 };
 
 }  // namespace automation

@@ -3,13 +3,13 @@
 
 #include <atomic>
 
-#include "platform/ComErrorInfo.h"
+#include "com/ErrorInfo.h"
 #include "scan/ScanError.h"
 
 namespace automation {
 
-using platform::HRESULT;
-using platform::S_OK;
+using com::HRESULT;
+using com::S_OK;
 
 const char* const kBackgroundDownloadNotice =
     "Flash 将在后台下载，你可已点击托盘图标来查看下载详情。";
@@ -48,7 +48,7 @@ IListFlash* TListFlash::Create(ListFlashModule& module) {
 }
 
 TListFlash::TListFlash(ListFlashModule& module)
-    : module_(module), typeInfo_(platform::CreateTypeInfo(IListFlashDesc())) {
+    : module_(module), typeInfo_(com::CreateTypeInfo(IListFlashDesc())) {
   ++liveObjects;
 }
 
@@ -56,37 +56,37 @@ TListFlash::~TListFlash() {
   --liveObjects;
 }
 
-HRESULT TListFlash::QueryInterface(const platform::GUID& iid, void** out) {
-  return platform::QueryInterfaceAs(
+HRESULT TListFlash::QueryInterface(const com::GUID& iid, void** out) {
+  return com::QueryInterfaceAs(
       static_cast<IListFlash*>(this), iid,
-      {platform::IUnknown::kIid, platform::IDispatch::kIid, IID_IListFlash}, out);
+      {com::IUnknown::kIid, com::IDispatch::kIid, IID_IListFlash}, out);
 }
 
 HRESULT TListFlash::GetTypeInfoCount(std::uint32_t* count) {
-  if (!count) return platform::E_POINTER;
+  if (!count) return com::E_POINTER;
   *count = 1;
   return S_OK;
 }
 
-HRESULT TListFlash::GetTypeInfo(std::uint32_t index, platform::LCID, platform::ITypeInfo** out) {
-  if (!out) return platform::E_POINTER;
+HRESULT TListFlash::GetTypeInfo(std::uint32_t index, com::LCID, com::ITypeInfo** out) {
+  if (!out) return com::E_POINTER;
   *out = nullptr;
-  if (index != 0) return platform::DISP_E_BADINDEX;
-  *out = platform::ComPtr<platform::ITypeInfo>(typeInfo_).Detach();
+  if (index != 0) return com::DISP_E_BADINDEX;
+  *out = com::ComPtr<com::ITypeInfo>(typeInfo_).Detach();
   return S_OK;
 }
 
-HRESULT TListFlash::GetIDsOfNames(const platform::GUID& riid, const char16_t* const* names,
-                                  std::uint32_t count, platform::LCID, platform::DISPID* ids) {
-  if (!(riid == platform::kIidNull)) return platform::DISP_E_UNKNOWNINTERFACE;
+HRESULT TListFlash::GetIDsOfNames(const com::GUID& riid, const char16_t* const* names,
+                                  std::uint32_t count, com::LCID, com::DISPID* ids) {
+  if (!(riid == com::kIidNull)) return com::DISP_E_UNKNOWNINTERFACE;
   return typeInfo_->GetIDsOfNames(names, count, ids);
 }
 
-HRESULT TListFlash::Invoke(platform::DISPID id, const platform::GUID& riid, platform::LCID,
-                           std::uint16_t flags, platform::DISPPARAMS* params,
-                           platform::Variant* result, platform::EXCEPINFO* excepInfo,
+HRESULT TListFlash::Invoke(com::DISPID id, const com::GUID& riid, com::LCID,
+                           std::uint16_t flags, com::DISPPARAMS* params,
+                           com::Variant* result, com::EXCEPINFO* excepInfo,
                            std::uint32_t* argErr) {
-  if (!(riid == platform::kIidNull)) return platform::DISP_E_UNKNOWNINTERFACE;
+  if (!(riid == com::kIidNull)) return com::DISP_E_UNKNOWNINTERFACE;
   return typeInfo_->Invoke(static_cast<IListFlash*>(this), id, flags, params, result, excepInfo,
                            argErr);
 }
@@ -98,7 +98,7 @@ void TListFlash::ShowWindowForUrls() {
   (*window).ShowModal();
 }
 
-void TListFlash::DoDealdoc(platform::IDispatch* doc_in) {
+void TListFlash::DoDealdoc(com::IDispatch* doc_in) {
   module_.FlashUrls.Clear();
   WindowScope window(module_, module_.Services.CreateFlashListWindow());
   module_.Services.ScanDocument(doc_in, module_.FlashUrls);
@@ -107,7 +107,7 @@ void TListFlash::DoDealdoc(platform::IDispatch* doc_in) {
   (*window).ShowModal();
 }
 
-HRESULT TListFlash::dealdoc(platform::IDispatch* doc_in) {
+HRESULT TListFlash::dealdoc(com::IDispatch* doc_in) {
   try {
     DoDealdoc(doc_in);
     return S_OK;
@@ -116,14 +116,14 @@ HRESULT TListFlash::dealdoc(platform::IDispatch* doc_in) {
   }
 }
 
-HRESULT TListFlash::scan(platform::IDispatch* doc_in) {
+HRESULT TListFlash::scan(com::IDispatch* doc_in) {
   try {
     module_.Services.StartCompanionIfNeeded();
     const HRESULT hr = dealdoc(doc_in);
-    if (platform::Failed(hr)) {
+    if (com::Failed(hr)) {
       // Passed on with dealdoc's own description, which says what went wrong.
-      const auto info = platform::GetErrorInfo();
-      throw platform::EComError(hr, info ? info->Description : std::string("dealdoc failed"),
+      const auto info = com::GetErrorInfo();
+      throw com::EComError(hr, info ? info->Description : std::string("dealdoc failed"),
                                 info ? info->HelpContext : 0);
     }
     return S_OK;
@@ -132,17 +132,17 @@ HRESULT TListFlash::scan(platform::IDispatch* doc_in) {
   }
 }
 
-HRESULT TListFlash::scannew(const platform::Variant& urls, platform::IDispatch* inDoc) {
+HRESULT TListFlash::scannew(const com::Variant& urls, com::IDispatch* inDoc) {
   try {
     if (module_.Services.StartCompanionIfNeeded())
       module_.Services.LogEvent(kBackgroundDownloadNotice);
     module_.FlashUrls.Clear();
     if (!urls.IsArray())
-      throw platform::EVariantTypeCast(
-          "Variant of type (" + platform::VariantTypeName(urls.Type()) + ") is not an array");
-    const platform::SafeArray& array = urls.AsArray();
+      throw com::EVariantTypeCast(
+          "Variant of type (" + com::VariantTypeName(urls.Type()) + ") is not an array");
+    const com::SafeArray& array = urls.AsArray();
     for (std::int32_t i = array.LowerBound; i <= array.UpperBound(); ++i)
-      module_.FlashUrls.Add(platform::VariantToString(array.At(i)));
+      module_.FlashUrls.Add(com::VariantToString(array.At(i)));
     module_.Services.ScanDocument(inDoc, module_.FlashUrls);
     ShowWindowForUrls();
     return S_OK;
@@ -152,25 +152,25 @@ HRESULT TListFlash::scannew(const platform::Variant& urls, platform::IDispatch* 
 }
 
 HRESULT TListFlash::HandleMethodError() {
-  HRESULT hr = platform::E_UNEXPECTED;
+  HRESULT hr = com::E_UNEXPECTED;
   std::string message;
   std::uint32_t helpContext = 0;
   try {
     throw;
-  } catch (const platform::EComError& e) {
-    if (platform::Failed(e.Code())) hr = e.Code();
+  } catch (const com::EComError& e) {
+    if (com::Failed(e.Code())) hr = e.Code();
     message = e.what();
     helpContext = e.HelpContext();
   } catch (const scan::EScanError& e) {
-    if (platform::Failed(e.HResult())) hr = e.HResult();
+    if (com::Failed(e.HResult())) hr = e.HResult();
     message = e.what();
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
     message = "Unexpected error";
   }
-  platform::SetErrorInfo(
-      platform::ErrorInfo{IID_IListFlash, kListFlashProgId, message, helpContext});
+  com::SetErrorInfo(
+      com::ErrorInfo{IID_IListFlash, kListFlashProgId, message, helpContext});
   return hr;
 }
 

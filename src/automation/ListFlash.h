@@ -22,41 +22,41 @@ struct ListFlashModule {
 // The notice shown after scannew had to start the companion application.
 extern const char* const kBackgroundDownloadNotice;
 
-class TListFlash final : public platform::RefCounted<IListFlash> {
+class TListFlash final : public com::RefCounted<IListFlash> {
  public:
   // Objects alive in this process, for the module's unload check.
   static std::uint32_t LiveObjects();
   // A new object with one reference held by the caller.
   static IListFlash* Create(ListFlashModule& module);
 
-  platform::HRESULT QueryInterface(const platform::GUID& iid, void** out) override;
+  com::HRESULT QueryInterface(const com::GUID& iid, void** out) override;
 
-  platform::HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-  platform::HRESULT GetTypeInfo(std::uint32_t index, platform::LCID lcid,
-                                platform::ITypeInfo** out) override;
-  platform::HRESULT GetIDsOfNames(const platform::GUID& riid, const char16_t* const* names,
-                                  std::uint32_t count, platform::LCID lcid,
-                                  platform::DISPID* ids) override;
-  platform::HRESULT Invoke(platform::DISPID id, const platform::GUID& riid, platform::LCID lcid,
-                           std::uint16_t flags, platform::DISPPARAMS* params,
-                           platform::Variant* result, platform::EXCEPINFO* excepInfo,
+  com::HRESULT GetTypeInfoCount(std::uint32_t* count) override;
+  com::HRESULT GetTypeInfo(std::uint32_t index, com::LCID lcid,
+                                com::ITypeInfo** out) override;
+  com::HRESULT GetIDsOfNames(const com::GUID& riid, const char16_t* const* names,
+                                  std::uint32_t count, com::LCID lcid,
+                                  com::DISPID* ids) override;
+  com::HRESULT Invoke(com::DISPID id, const com::GUID& riid, com::LCID lcid,
+                           std::uint16_t flags, com::DISPPARAMS* params,
+                           com::Variant* result, com::EXCEPINFO* excepInfo,
                            std::uint32_t* argErr) override;
 
-  platform::HRESULT dealdoc(platform::IDispatch* doc_in) override;
-  platform::HRESULT scan(platform::IDispatch* doc_in) override;
-  platform::HRESULT scannew(const platform::Variant& urls, platform::IDispatch* inDoc) override;
+  com::HRESULT dealdoc(com::IDispatch* doc_in) override;
+  com::HRESULT scan(com::IDispatch* doc_in) override;
+  com::HRESULT scannew(const com::Variant& urls, com::IDispatch* inDoc) override;
 
  private:
   explicit TListFlash(ListFlashModule& module);
   ~TListFlash() override;
 
-  void DoDealdoc(platform::IDispatch* doc_in);
+  void DoDealdoc(com::IDispatch* doc_in);
   void ShowWindowForUrls();
   // Turns the error in flight into the method's result and the thread's error object.
-  platform::HRESULT HandleMethodError();
+  com::HRESULT HandleMethodError();
 
   ListFlashModule& module_;
-  platform::ComPtr<platform::ITypeInfo> typeInfo_;
+  com::ComPtr<com::ITypeInfo> typeInfo_;
 };
 
 }  // namespace automation

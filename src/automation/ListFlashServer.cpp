@@ -5,35 +5,35 @@
 
 namespace automation {
 
-using platform::HRESULT;
+using com::HRESULT;
 using platform::RootKey;
 
 namespace {
 
 std::atomic<std::int32_t> serverLocks{0};
 
-class ListFlashFactory final : public platform::RefCounted<platform::IClassFactory> {
+class ListFlashFactory final : public com::RefCounted<com::IClassFactory> {
  public:
   explicit ListFlashFactory(ListFlashModule& module) : module_(module) {}
 
-  HRESULT QueryInterface(const platform::GUID& iid, void** out) override {
-    return platform::QueryInterfaceAs(static_cast<platform::IClassFactory*>(this), iid,
-                                      {platform::IUnknown::kIid, platform::IClassFactory::kIid},
+  HRESULT QueryInterface(const com::GUID& iid, void** out) override {
+    return com::QueryInterfaceAs(static_cast<com::IClassFactory*>(this), iid,
+                                      {com::IUnknown::kIid, com::IClassFactory::kIid},
                                       out);
   }
 
-  HRESULT CreateInstance(platform::IUnknown* outer, const platform::GUID& iid,
+  HRESULT CreateInstance(com::IUnknown* outer, const com::GUID& iid,
                          void** out) override {
-    if (!out) return platform::E_POINTER;
+    if (!out) return com::E_POINTER;
     *out = nullptr;
-    if (outer) return platform::CLASS_E_NOAGGREGATION;
-    auto object = platform::ComPtr<IListFlash>::Attach(TListFlash::Create(module_));
+    if (outer) return com::CLASS_E_NOAGGREGATION;
+    auto object = com::ComPtr<IListFlash>::Attach(TListFlash::Create(module_));
     return object->QueryInterface(iid, out);
   }
 
   HRESULT LockServer(bool lock) override {
     serverLocks += lock ? 1 : -1;
-    return platform::S_OK;
+    return com::S_OK;
   }
 
  private:
@@ -41,13 +41,13 @@ class ListFlashFactory final : public platform::RefCounted<platform::IClassFacto
 };
 
 std::string ClassKey() {
-  return "CLSID\\" + platform::GuidToString(CLASS_ListFlash);
+  return "CLSID\\" + com::GuidToString(CLASS_ListFlash);
 }
 std::string TypeLibKey() {
-  return "TypeLib\\" + platform::GuidToString(LIBID_mycom);
+  return "TypeLib\\" + com::GuidToString(LIBID_mycom);
 }
 std::string InterfaceKey() {
-  return "Interface\\" + platform::GuidToString(IID_IListFlash);
+  return "Interface\\" + com::GuidToString(IID_IListFlash);
 }
 
 // The automation marshaler that serves every dual interface.
@@ -55,23 +55,23 @@ constexpr const char* kOleAutomationMarshaler = "{00020424-0000-0000-C000-000000
 
 }  // namespace
 
-HRESULT GetListFlashClassObject(ListFlashModule& module, const platform::GUID& clsid,
-                                const platform::GUID& iid, void** out) {
-  if (!out) return platform::E_POINTER;
+HRESULT GetListFlashClassObject(ListFlashModule& module, const com::GUID& clsid,
+                                const com::GUID& iid, void** out) {
+  if (!out) return com::E_POINTER;
   *out = nullptr;
-  if (!(clsid == CLASS_ListFlash)) return platform::CLASS_E_CLASSNOTAVAILABLE;
-  auto factory = platform::ComPtr<ListFlashFactory>(new ListFlashFactory(module));
+  if (!(clsid == CLASS_ListFlash)) return com::CLASS_E_CLASSNOTAVAILABLE;
+  auto factory = com::ComPtr<ListFlashFactory>(new ListFlashFactory(module));
   return factory->QueryInterface(iid, out);
 }
 
 HRESULT CanUnloadServer() {
-  return TListFlash::LiveObjects() == 0 && serverLocks.load() <= 0 ? platform::S_OK
-                                                                   : platform::S_FALSE;
+  return TListFlash::LiveObjects() == 0 && serverLocks.load() <= 0 ? com::S_OK
+                                                                   : com::S_FALSE;
 }
 
 void RegisterListFlashServer(platform::Registry& registry, const std::string& modulePath) {
-  const std::string clsid = platform::GuidToString(CLASS_ListFlash);
-  const std::string libid = platform::GuidToString(LIBID_mycom);
+  const std::string clsid = com::GuidToString(CLASS_ListFlash);
+  const std::string libid = com::GuidToString(LIBID_mycom);
   const std::string folder = modulePath.substr(0, modulePath.find_last_of('/') + 1);
   const auto& cls = ListFlashDesc();
   registry.Update([&](platform::RegistryTree& tree) {

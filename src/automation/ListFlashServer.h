@@ -11,11 +11,11 @@ namespace automation {
 
 // The class object for CLASS_ListFlash (multi-instance: every creation gives a new object);
 // CLASS_E_CLASSNOTAVAILABLE for any other class.
-platform::HRESULT GetListFlashClassObject(ListFlashModule& module, const platform::GUID& clsid,
-                                          const platform::GUID& iid, void** out);
+com::HRESULT GetListFlashClassObject(ListFlashModule& module, const com::GUID& clsid,
+                                          const com::GUID& iid, void** out);
 
 // S_OK when no object is alive and no client holds the server locked, else S_FALSE.
-platform::HRESULT CanUnloadServer();
+com::HRESULT CanUnloadServer();
 
 // Writes the class, ProgID, interface and type library keys, with modulePath as the server.
 // Raises ERegistryException when the registry cannot be written.

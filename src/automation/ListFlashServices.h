@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComDispatch.h"
+#include "com/Dispatch.h"
 #include "scan/FlashUrls.h"
 
 namespace automation {
@@ -30,7 +30,7 @@ class ListFlashServices {
   virtual bool StartCompanionIfNeeded() = 0;
   // Appends the page's movie URLs that the list does not hold yet. Raises when the object is
   // not an HTML document or a browser call fails (entries appended before stay).
-  virtual void ScanDocument(platform::IDispatch* document, scan::TFlashUrls& urls) = 0;
+  virtual void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) = 0;
   virtual std::unique_ptr<FlashListWindow> CreateFlashListWindow() = 0;
   // Shows a short notice to the user; returns at once.
   virtual void LogEvent(const std::string& text) = 0;

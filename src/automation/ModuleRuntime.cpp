@@ -83,7 +83,7 @@ class ModuleRuntime::Services : public ListFlashServices {
             std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>())) {}
 
   bool StartCompanionIfNeeded() override { return companion::StartCompanionIfNeeded(installPath_); }
-  void ScanDocument(platform::IDispatch* document, scan::TFlashUrls& urls) override {
+  void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) override {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {

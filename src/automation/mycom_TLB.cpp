@@ -3,9 +3,9 @@
 
 namespace automation {
 
-using platform::HRESULT;
-using platform::IUnknown;
-using platform::Variant;
+using com::HRESULT;
+using com::IUnknown;
+using com::Variant;
 
 namespace {
 
@@ -13,45 +13,45 @@ IListFlash* Self(IUnknown* self) {
   return static_cast<IListFlash*>(self);
 }
 
-HRESULT CallDealdoc(IUnknown* self, const platform::MethodArgs& args) {
+HRESULT CallDealdoc(IUnknown* self, const com::MethodArgs& args) {
   return Self(self)->dealdoc(args[0]->AsDispatch());
 }
-HRESULT CallScan(IUnknown* self, const platform::MethodArgs& args) {
+HRESULT CallScan(IUnknown* self, const com::MethodArgs& args) {
   return Self(self)->scan(args[0]->AsDispatch());
 }
-HRESULT CallScannew(IUnknown* self, const platform::MethodArgs& args) {
+HRESULT CallScannew(IUnknown* self, const com::MethodArgs& args) {
   return Self(self)->scannew(*args[0], args[1]->AsDispatch());
 }
 
 }  // namespace
 
-const platform::InterfaceDesc& IListFlashDesc() {
-  static const platform::InterfaceDesc desc{
+const com::InterfaceDesc& IListFlashDesc() {
+  static const com::InterfaceDesc desc{
       IID_IListFlash,
       "IListFlash",
       "Dispatch interface for oletest Object",
-      platform::TYPEFLAG_FDUAL | platform::TYPEFLAG_FOLEAUTOMATION,
-      platform::IDispatch::kIid,
+      com::TYPEFLAG_FDUAL | com::TYPEFLAG_FOLEAUTOMATION,
+      com::IDispatch::kIid,
       {
-          {kDispIdDealdoc, "dealdoc", {{"doc_in", platform::VT_DISPATCH}}, &CallDealdoc, {}},
-          {kDispIdScan, "scan", {{"doc_in", platform::VT_DISPATCH}}, &CallScan, {}},
+          {kDispIdDealdoc, "dealdoc", {{"doc_in", com::VT_DISPATCH}}, &CallDealdoc, {}},
+          {kDispIdScan, "scan", {{"doc_in", com::VT_DISPATCH}}, &CallScan, {}},
           {kDispIdScannew,
            "scannew",
-           {{"urls", platform::VT_VARIANT}, {"inDoc", platform::VT_DISPATCH}},
+           {{"urls", com::VT_VARIANT}, {"inDoc", com::VT_DISPATCH}},
            &CallScannew,
            {}},
       }};
   return desc;
 }
 
-const platform::CoClassDesc& ListFlashDesc() {
-  static const platform::CoClassDesc desc{CLASS_ListFlash, "ListFlash", "oletest Object",
-                                          platform::TYPEFLAG_FCANCREATE, IID_IListFlash};
+const com::CoClassDesc& ListFlashDesc() {
+  static const com::CoClassDesc desc{CLASS_ListFlash, "ListFlash", "oletest Object",
+                                          com::TYPEFLAG_FCANCREATE, IID_IListFlash};
   return desc;
 }
 
-const platform::TypeLibDesc& MycomTypeLibrary() {
-  static const platform::TypeLibDesc desc{
+const com::TypeLibDesc& MycomTypeLibrary() {
+  static const com::TypeLibDesc desc{
       LIBID_mycom, "mycom", "mycom Library", 1, 0, 1033, {&IListFlashDesc()}, {&ListFlashDesc()}};
   return desc;
 }

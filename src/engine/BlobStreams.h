@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
-#include "engine/MemoryStream.h"
+#include "framework/MemoryStream.h"
 
 namespace engine {
+
+using framework::EStreamError;
+using framework::TMemoryStream;
+using framework::TSeekOrigin;
+using framework::TStream;
 
 // Where a lazy blob stream fetches its stored blob from: reads the blob header at
 // blobPos, then the stored bytes, and decodes them into dest (cleared first).

@@ -13,9 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Stream.h"
+#include "framework/Stream.h"
 
 namespace engine {
+
+using framework::EStreamError;
+using framework::TSeekOrigin;
+using framework::TStream;
 
 class TTinyDBFileIO;
 class TDataProcessAlgo;

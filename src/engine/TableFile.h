@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/MemoryStream.h"
 #include "engine/SlotCoding.h"
+#include "framework/MemoryStream.h"
 
 namespace engine {
+
+using framework::TMemoryStream;
 
 class TTableFile {
  public:

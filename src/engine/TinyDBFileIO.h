@@ -14,14 +14,24 @@
 #include <vector>
 
 #include "engine/DataProcess.h"
-#include "engine/FileStream.h"
-#include "engine/MemoryStream.h"
 #include "engine/SlotCoding.h"
 #include "engine/TinyDBFormat.h"
 #include "engine/TinyDatabaseLink.h"
+#include "framework/FileStream.h"
+#include "framework/MemoryStream.h"
 #include "platform/FileSystem.h"
 
 namespace engine {
+
+using framework::EFOpenError;
+using framework::TFileStream;
+using framework::TMemoryStream;
+using framework::fmCreate;
+using framework::fmOpenRead;
+using framework::fmOpenReadWrite;
+using framework::fmOpenWrite;
+using framework::fmShareDenyNone;
+using framework::fmShareExclusive;
 
 class TTinyDBFileStream : public TFileStream {
  public:

@@ -2,69 +2,20 @@
 #include "engine/TinyDefs.h"
 
 #include "engine/DatabaseError.h"
+#include "framework/Errors.h"
 
 #include "platform/Collation.h"
 
 namespace engine {
 
-void TNamedItem::SetName(std::string name) {
-  if (name == name_) return;
-  name_ = std::move(name);
-  Changed();
+namespace {
+
+// A definition refuses to take the values of an item of another class.
+[[noreturn]] void RefuseAssign(const TNamedItem& source, const TNamedItem& target) {
+  DatabaseError(framework::AssignErrorText(source.ClassName(), target.ClassName()));
 }
 
-int32_t TNamedItem::Index() const {
-  return collection_ ? collection_->IndexOfItem(this) : -1;
-}
-
-void TNamedItem::Assign(const TNamedItem& source) {
-  DatabaseError(std::string("Cannot assign a ") + source.ClassName() + " to a " + ClassName());
-}
-
-void TNamedItem::Changed() {
-  if (collection_) collection_->Changed();
-}
-
-int32_t TOwnedCollection::IndexOfItem(const TNamedItem* item) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].get() == item) return static_cast<int32_t>(i);
-  return -1;
-}
-
-void TOwnedCollection::Clear() {
-  if (items_.empty()) return;
-  items_.clear();
-  Changed();
-}
-
-void TOwnedCollection::Delete(int32_t i) {
-  items_.erase(items_.begin() + IndexOfItem(&Item(i)));
-  Changed();
-}
-
-void TOwnedCollection::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0 && pendingChange_) {
-    pendingChange_ = false;
-    if (OnChange) OnChange(*this);
-  }
-}
-
-void TOwnedCollection::Changed() {
-  if (updateCount_ > 0) {
-    pendingChange_ = true;
-    return;
-  }
-  if (OnChange) OnChange(*this);
-}
-
-TNamedItem& TOwnedCollection::AddItem(std::unique_ptr<TNamedItem> item) {
-  item->collection_ = this;
-  items_.push_back(std::move(item));
-  TNamedItem& added = *items_.back();
-  SetItemName(added);
-  Changed();
-  return added;
-}
+}  // namespace
 
 int32_t TTinyDefCollection::IndexOf(const std::string& name) const {
   const auto& collation = platform::UserCollation();
@@ -86,7 +37,7 @@ TTinyTableDef& TTinyTableDefs::Add() {
 
 void TTinyFieldDef::Assign(const TNamedItem& source) {
   const auto* other = dynamic_cast<const TTinyFieldDef*>(&source);
-  if (!other) return TNamedItem::Assign(source);
+  if (!other) RefuseAssign(source, *this);
   if (Collection()) Collection()->BeginUpdate();
   SetName(other->Name());
   FieldType = other->FieldType;
@@ -102,7 +53,7 @@ TTinyFieldDef& TTinyFieldDefs::Add() {
 
 void TTinyIndexDef::Assign(const TNamedItem& source) {
   const auto* other = dynamic_cast<const TTinyIndexDef*>(&source);
-  if (!other) return TNamedItem::Assign(source);
+  if (!other) RefuseAssign(source, *this);
   if (Collection()) Collection()->BeginUpdate();
   SetName(other->Name());
   Options = other->Options;

@@ -2,8 +2,8 @@
 // positional reads and writes, size, truncation, byte-range locks, flushing, the
 // read-only attribute and sleeping. FileSystem is the interface handed to the
 // code that needs files; PosixFileSystem() is the operating-system backend,
-// MemFileSystem keeps files in memory, ForwardingFileSystem forwards every call
-// (subclass it to override one), FaultFileSystem fails a chosen operation.
+// ForwardingFileSystem forwards every call (subclass it to override one); the
+// doubles (in-memory, fault-injecting) are in doubles/.
 // File objects are used from one thread at a time; the file systems themselves
 // may be shared between threads.
 #pragma once
@@ -103,58 +103,6 @@ class ForwardingFileSystem : public FileSystem {
 
  private:
   FileSystem& target_;
-};
-
-// Files kept in memory, with the same sharing and lock rules as the backend.
-// Sleep only counts the time asked for.
-class MemFileSystem : public FileSystem {
- public:
-  MemFileSystem();
-  ~MemFileSystem() override;
-  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileShare share,
-                             FileDisposition disposition) override;
-  bool FileExists(const std::string& path) override;
-  bool IsReadOnly(const std::string& path) override;
-  void SetReadOnly(const std::string& path, bool readOnly) override;
-  void DeleteFile(const std::string& path) override;
-  void Sleep(uint32_t milliseconds) override;
-
-  uint64_t SleptMilliseconds() const;
-  struct Node;
-
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<Node>> files_;
-  uint64_t slept_ = 0;
-};
-
-// Counts reads and writes (ReadAt, WriteAt, Truncate and Sync of every file it
-// opened) and fails the one numbered FailAt (1-based): once, or that one and
-// every later one when persistent. A failing write may first write half of its
-// bytes (kShortWrite, like a full disk) or nothing (kError).
-class FaultFileSystem : public ForwardingFileSystem {
- public:
-  enum class Fault { kError, kShortWrite };
-  explicit FaultFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
-
-  void FailAt(uint64_t operation, Fault fault = Fault::kError, bool persistent = false);
-  void Disarm() { failAt_ = 0; }
-  uint64_t Operations() const { return operations_; }
-  bool Failed() const { return failed_; }
-
-  std::unique_ptr<File> Open(const std::string& path, FileAccess access, FileShare share,
-                             FileDisposition disposition) override;
-
-  // Called by the files before each counted operation: raises the fault when
-  // its number has come; returns true when a write should be cut short.
-  bool Count(bool isWrite);
-
- private:
-  uint64_t operations_ = 0;
-  uint64_t failAt_ = 0;
-  Fault fault_ = Fault::kError;
-  bool persistent_ = false;
-  bool failed_ = false;
 };
 
 }  // namespace platform

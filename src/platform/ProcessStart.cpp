@@ -112,10 +112,4 @@ bool ResolveCommandLine(const std::string& commandLine, const std::string& searc
   return false;
 }
 
-bool RecordingProcessStarter::WinExec(const std::string& commandLine, int showCmd) {
-  CommandLines.push_back(commandLine);
-  ShowCommands.push_back(showCmd);
-  return OnStart ? OnStart(commandLine) : true;
-}
-
 }  // namespace platform

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/PosixRegistry.h"
+#include "platform/posix/PosixRegistry.h"
 
 namespace platform {
 

@@ -17,7 +17,7 @@ TFlashItemObject& FlashItems::Items(int index) {
 
 const TFlashItemObject& FlashItems::Items(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= items_.size())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    framework::ListIndexError(index);
   return *items_[static_cast<std::size_t>(index)];
 }
 

@@ -3,17 +3,14 @@
 
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "framework/Errors.h"
+
 namespace window {
 
-// Raised for an item index outside the list.
-class EListError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using framework::EListError;
 
 // A check box of the preview grid, as the window logic sees it.
 class ICheckBox {

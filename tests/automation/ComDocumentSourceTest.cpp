@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "automation/ComObjects.h"
-#include "automation/HtmlDocumentObject.h"
+#include "HtmlDocumentObject.h"
 #include "scan/MemoryDocument.h"
 #include "scan/ScanError.h"
 
 namespace automation {
 namespace {
+
+using host::CreateHtmlDocumentObject;
+using host::CreatePlainObject;
 
 using Op = scan::TMemoryDocument::Op;
 

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ComServer.h"
-#include "platform/MemoryRegistry.h"
+#include "com/Server.h"
+#include "platform/doubles/MemoryRegistry.h"
 
 namespace automation {
 namespace {
 
-using platform::ComPtr;
+using com::ComPtr;
 using platform::RootKey;
 
 class NoServices : public ListFlashServices {
  public:
   bool StartCompanionIfNeeded() override { return false; }
-  void ScanDocument(platform::IDispatch*, scan::TFlashUrls&) override {}
+  void ScanDocument(com::IDispatch*, scan::TFlashUrls&) override {}
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override { return nullptr; }
   void LogEvent(const std::string&) override {}
 };
@@ -23,33 +23,33 @@ class NoServices : public ListFlashServices {
 TEST(ListFlashServerTest, ClassObjectMakesANewObjectPerRequest) {
   NoServices services;
   ListFlashModule module(services);
-  ComPtr<platform::IClassFactory> factory;
-  ASSERT_EQ(GetListFlashClassObject(module, CLASS_ListFlash, platform::IClassFactory::kIid,
+  ComPtr<com::IClassFactory> factory;
+  ASSERT_EQ(GetListFlashClassObject(module, CLASS_ListFlash, com::IClassFactory::kIid,
                                     factory.PutVoid()),
-            platform::S_OK);
-  EXPECT_EQ(CanUnloadServer(), platform::S_OK);
-  ComPtr<platform::IDispatch> a, b;
-  ASSERT_EQ(factory->CreateInstance(nullptr, platform::IDispatch::kIid, a.PutVoid()),
-            platform::S_OK);
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IListFlash, b.PutVoid()), platform::S_OK);
+            com::S_OK);
+  EXPECT_EQ(CanUnloadServer(), com::S_OK);
+  ComPtr<com::IDispatch> a, b;
+  ASSERT_EQ(factory->CreateInstance(nullptr, com::IDispatch::kIid, a.PutVoid()),
+            com::S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IListFlash, b.PutVoid()), com::S_OK);
   EXPECT_NE(a.Get(), b.Get());
-  EXPECT_EQ(CanUnloadServer(), platform::S_FALSE);
+  EXPECT_EQ(CanUnloadServer(), com::S_FALSE);
   a.Reset();
   b.Reset();
-  EXPECT_EQ(CanUnloadServer(), platform::S_OK);
+  EXPECT_EQ(CanUnloadServer(), com::S_OK);
   factory->LockServer(true);
-  EXPECT_EQ(CanUnloadServer(), platform::S_FALSE);
+  EXPECT_EQ(CanUnloadServer(), com::S_FALSE);
   factory->LockServer(false);
 
-  ComPtr<platform::IUnknown> c;
-  EXPECT_EQ(factory->CreateInstance(factory.Get(), platform::IUnknown::kIid, c.PutVoid()),
-            platform::CLASS_E_NOAGGREGATION);
-  EXPECT_EQ(factory->CreateInstance(nullptr, platform::IClassFactory::kIid, c.PutVoid()),
-            platform::E_NOINTERFACE);
-  EXPECT_EQ(CanUnloadServer(), platform::S_OK);
-  EXPECT_EQ(GetListFlashClassObject(module, IID_IListFlash, platform::IClassFactory::kIid,
+  ComPtr<com::IUnknown> c;
+  EXPECT_EQ(factory->CreateInstance(factory.Get(), com::IUnknown::kIid, c.PutVoid()),
+            com::CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(nullptr, com::IClassFactory::kIid, c.PutVoid()),
+            com::E_NOINTERFACE);
+  EXPECT_EQ(CanUnloadServer(), com::S_OK);
+  EXPECT_EQ(GetListFlashClassObject(module, IID_IListFlash, com::IClassFactory::kIid,
                                     factory.PutVoid()),
-            platform::CLASS_E_CLASSNOTAVAILABLE);
+            com::CLASS_E_CLASSNOTAVAILABLE);
 }
 
 TEST(ListFlashServerTest, RegistrationWritesTheClassAndProgIdKeys) {
@@ -73,8 +73,8 @@ TEST(ListFlashServerTest, RegistrationWritesTheClassAndProgIdKeys) {
   EXPECT_EQ(text("Interface\\{2A3D61B3-715E-4782-97FB-C6D074429F1B}", ""), "IListFlash");
 
   // The lookups a client makes find the server again.
-  EXPECT_EQ(platform::ClsidFromProgId(registry, "MYCOM.listflash"), CLASS_ListFlash);
-  EXPECT_EQ(platform::InprocServerPath(registry, CLASS_ListFlash), path);
+  EXPECT_EQ(com::ClsidFromProgId(registry, "MYCOM.listflash"), CLASS_ListFlash);
+  EXPECT_EQ(com::InprocServerPath(registry, CLASS_ListFlash), path);
 
   UnregisterListFlashServer(registry);
   EXPECT_FALSE(registry.KeyExists(RootKey::HKEY_CLASSES_ROOT, cls));
@@ -84,7 +84,7 @@ TEST(ListFlashServerTest, RegistrationWritesTheClassAndProgIdKeys) {
   EXPECT_FALSE(registry.KeyExists(RootKey::HKEY_CLASSES_ROOT,
                                   "Interface\\{2A3D61B3-715E-4782-97FB-C6D074429F1B}"));
   EXPECT_EQ(text("CLSID\\{00000000-0000-0000-0000-000000000001}", ""), "someone else");
-  EXPECT_THROW(platform::ClsidFromProgId(registry, "mycom.ListFlash"), platform::EComError);
+  EXPECT_THROW(com::ClsidFromProgId(registry, "mycom.ListFlash"), com::EComError);
   EXPECT_NO_THROW(UnregisterListFlashServer(registry));  // nothing left to remove
 }
 

@@ -5,18 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "automation/ComDocumentSource.h"
-#include "automation/ComObjects.h"
-#include "automation/HtmlDocumentObject.h"
-#include "platform/ComErrorInfo.h"
+#include "HtmlDocumentObject.h"
+#include "com/ErrorInfo.h"
 #include "scan/MemoryDocument.h"
 #include "scan/ScanError.h"
 
 namespace automation {
 namespace {
 
-using platform::ComPtr;
-using platform::HRESULT;
-using platform::Variant;
+using host::CreateHtmlDocumentObject;
+using host::CreatePlainObject;
+
+using com::ComPtr;
+using com::HRESULT;
+using com::Variant;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -56,9 +58,9 @@ class FakeServices : public ListFlashServices {
     return true;
   }
   // A plain rendition of the page scan: every Flash movie, unless the list holds it already.
-  void ScanDocument(platform::IDispatch* document, scan::TFlashUrls& urls) override {
+  void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) override {
     auto doc = ComDocumentSource(document).GetDocument();
-    if (!doc) throw scan::EScanError("not an HTML document", platform::E_NOINTERFACE);
+    if (!doc) throw scan::EScanError("not an HTML document", com::E_NOINTERFACE);
     auto all = doc->All();
     for (int i = 0; i < all->Length(); ++i) {
       auto object = all->Item(i)->AsElement()->AsObjectElement();
@@ -78,22 +80,22 @@ class FakeServices : public ListFlashServices {
 
 class ListFlashTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetErrorInfo(std::nullopt); }
+  void SetUp() override { com::SetErrorInfo(std::nullopt); }
 
   ComPtr<IListFlash> NewObject() { return ComPtr<IListFlash>::Attach(TListFlash::Create(module)); }
   // A page at http://host/dir/page.html whose object elements hold these Flash movies.
-  static ComPtr<platform::IDispatch> Page(const std::vector<std::string>& movies) {
+  static ComPtr<com::IDispatch> Page(const std::vector<std::string>& movies) {
     auto page = std::make_shared<scan::TMemoryDocument>("http://host/dir/page.html");
     for (const auto& m : movies) page->AddFlash(m);
     return CreateHtmlDocumentObject(page);
   }
   static Variant Strings(std::vector<std::string> urls) {
-    platform::SafeArray array;
+    com::SafeArray array;
     for (auto& u : urls) array.Elements.push_back(Variant::FromString(u));
     return Variant(std::move(array));
   }
   void ExpectErrorObject(const std::string& description) {
-    auto info = platform::GetErrorInfo();
+    auto info = com::GetErrorInfo();
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->Guid, IID_IListFlash);
     EXPECT_EQ(info->Source, "mycom.ListFlash");
@@ -106,7 +108,7 @@ class ListFlashTest : public ::testing::Test {
 
 TEST_F(ListFlashTest, DealdocShowsThePageMoviesAndDestroysTheWindow) {
   auto object = NewObject();
-  EXPECT_EQ(object->dealdoc(Page({"http://a/1.swf", "http://a/2.swf"}).Get()), platform::S_OK);
+  EXPECT_EQ(object->dealdoc(Page({"http://a/1.swf", "http://a/2.swf"}).Get()), com::S_OK);
   ASSERT_EQ(services.log.shown.size(), 1u);
   EXPECT_THAT(services.log.shown[0], ElementsAre("http://a/1.swf", "http://a/2.swf"));
   EXPECT_EQ(services.log.windowsAlive, 0);
@@ -115,7 +117,7 @@ TEST_F(ListFlashTest, DealdocShowsThePageMoviesAndDestroysTheWindow) {
 }
 
 TEST_F(ListFlashTest, PageWithoutMoviesStillOpensTheWindow) {
-  EXPECT_EQ(NewObject()->dealdoc(Page({}).Get()), platform::S_OK);
+  EXPECT_EQ(NewObject()->dealdoc(Page({}).Get()), com::S_OK);
   ASSERT_EQ(services.log.shown.size(), 1u);
   EXPECT_THAT(services.log.shown[0], IsEmpty());
 }
@@ -132,7 +134,7 @@ TEST_F(ListFlashTest, SecondDealdocListsOnlyTheSecondPage) {
 TEST_F(ListFlashTest, ScanFailureDestroysTheWindowAndKeepsTheResultCode) {
   auto object = NewObject();
   auto notADocument = CreatePlainObject();
-  EXPECT_EQ(object->dealdoc(notADocument.Get()), platform::E_NOINTERFACE);
+  EXPECT_EQ(object->dealdoc(notADocument.Get()), com::E_NOINTERFACE);
   EXPECT_EQ(services.log.windowsCreated, 1);
   EXPECT_EQ(services.log.windowsAlive, 0);
   EXPECT_TRUE(services.log.shown.empty());
@@ -140,16 +142,16 @@ TEST_F(ListFlashTest, ScanFailureDestroysTheWindowAndKeepsTheResultCode) {
   ExpectErrorObject("not an HTML document");
 
   // scan passes dealdoc's failure on as its own, with the same description.
-  EXPECT_EQ(object->scan(notADocument.Get()), platform::E_NOINTERFACE);
+  EXPECT_EQ(object->scan(notADocument.Get()), com::E_NOINTERFACE);
   ExpectErrorObject("not an HTML document");
 }
 
 TEST_F(ListFlashTest, ScanStartsTheCompanionOnlyWhenItIsNotRunning) {
   auto object = NewObject();
-  EXPECT_EQ(object->scan(Page({"http://a/1.swf"}).Get()), platform::S_OK);
+  EXPECT_EQ(object->scan(Page({"http://a/1.swf"}).Get()), com::S_OK);
   EXPECT_EQ(services.log.companionStarts, 0);
   services.companionRunning = false;
-  EXPECT_EQ(object->scan(Page({}).Get()), platform::S_OK);
+  EXPECT_EQ(object->scan(Page({}).Get()), com::S_OK);
   EXPECT_EQ(services.log.companionStarts, 1);
   EXPECT_THAT(services.log.notices, IsEmpty());  // scan gives no notice
   EXPECT_EQ(services.log.shown.size(), 2u);
@@ -171,7 +173,7 @@ TEST_F(ListFlashTest, ScannewListsTheGivenUrlsBeforeThePageMovies) {
   for (const auto& c : cases) {
     services.log = Log{};
     EXPECT_EQ(NewObject()->scannew(Strings(c.given), Page({"http://host/dir/a.swf"}).Get()),
-              platform::S_OK)
+              com::S_OK)
         << c.name;
     ASSERT_EQ(services.log.shown.size(), 1u) << c.name;
     EXPECT_EQ(services.log.shown[0], c.listed) << c.name;
@@ -179,8 +181,8 @@ TEST_F(ListFlashTest, ScannewListsTheGivenUrlsBeforeThePageMovies) {
 }
 
 TEST_F(ListFlashTest, ScannewConvertsElementsAndHonoursTheLowerBound) {
-  platform::SafeArray array{3, {Variant(std::int32_t{12}), Variant::FromString("b.swf")}};
-  EXPECT_EQ(NewObject()->scannew(Variant(array), Page({}).Get()), platform::S_OK);
+  com::SafeArray array{3, {Variant(std::int32_t{12}), Variant::FromString("b.swf")}};
+  EXPECT_EQ(NewObject()->scannew(Variant(array), Page({}).Get()), com::S_OK);
   EXPECT_THAT(services.log.shown.at(0), ElementsAre("12", "b.swf"));
 }
 
@@ -196,11 +198,11 @@ TEST_F(ListFlashTest, ScannewRefusesWhatIsNotAnArrayOfTexts) {
       {"string", Variant::FromString("http://a/1.swf"), "Variant of type (OleStr) is not an array"},
       {"number", Variant(std::int32_t{3}), "Variant of type (Integer) is not an array"},
       {"object", Variant(plain.Get()), "Variant of type (Dispatch) is not an array"},
-      {"array holding an object", Variant(platform::SafeArray{0, {Variant(plain.Get())}}),
+      {"array holding an object", Variant(com::SafeArray{0, {Variant(plain.Get())}}),
        "Could not convert variant of type (Dispatch) into type (String)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(object->scannew(c.urls, Page({"a.swf"}).Get()), platform::E_UNEXPECTED) << c.name;
+    EXPECT_EQ(object->scannew(c.urls, Page({"a.swf"}).Get()), com::E_UNEXPECTED) << c.name;
     ExpectErrorObject(c.message);
   }
   EXPECT_EQ(services.log.windowsCreated, 0);
@@ -218,34 +220,34 @@ TEST_F(ListFlashTest, ScannewNoticeOnlyWhenItStartedTheCompanion) {
 TEST_F(ListFlashTest, LateBoundCallsGoThroughTheTypeLibrary) {
   auto object = NewObject();
   auto page = Page({"http://host/dir/a.swf"});
-  platform::InvokeMethod(object.Get(), "SCANNEW",
+  com::InvokeMethod(object.Get(), "SCANNEW",
                          {Strings({"http://x/1.swf"}), Variant(page.Get())});
   EXPECT_THAT(services.log.shown.at(0), ElementsAre("http://x/1.swf", "http://host/dir/a.swf"));
 
   try {
-    platform::InvokeMethod(object.Get(), "scannew",
+    com::InvokeMethod(object.Get(), "scannew",
                            {Variant(std::int32_t{1}), Variant(page.Get())});
     FAIL();
-  } catch (const platform::EComError& e) {
-    EXPECT_EQ(e.Code(), platform::E_UNEXPECTED);
+  } catch (const com::EComError& e) {
+    EXPECT_EQ(e.Code(), com::E_UNEXPECTED);
     EXPECT_STREQ(e.what(), "Variant of type (Integer) is not an array");
   }
 
   std::uint32_t count = 0;
-  ComPtr<platform::ITypeInfo> info;
-  EXPECT_EQ(object->GetTypeInfoCount(&count), platform::S_OK);
+  ComPtr<com::ITypeInfo> info;
+  EXPECT_EQ(object->GetTypeInfoCount(&count), com::S_OK);
   EXPECT_EQ(count, 1u);
-  ASSERT_EQ(object->GetTypeInfo(0, 0, info.Put()), platform::S_OK);
+  ASSERT_EQ(object->GetTypeInfo(0, 0, info.Put()), com::S_OK);
   EXPECT_EQ(info->Description().Iid, IID_IListFlash);
 }
 
 TEST_F(ListFlashTest, ObjectAnswersItsInterfacesOnly) {
   auto object = NewObject();
-  ComPtr<platform::IUnknown> unknown;
-  EXPECT_EQ(object->QueryInterface(platform::IUnknown::kIid, unknown.PutVoid()), platform::S_OK);
-  EXPECT_TRUE(platform::QueryAs<platform::IDispatch>(object.Get()));
-  EXPECT_TRUE(platform::QueryAs<IListFlash>(object.Get()));
-  EXPECT_FALSE(platform::QueryAs<platform::IHTMLDocument2>(object.Get()));
+  ComPtr<com::IUnknown> unknown;
+  EXPECT_EQ(object->QueryInterface(com::IUnknown::kIid, unknown.PutVoid()), com::S_OK);
+  EXPECT_TRUE(com::QueryAs<com::IDispatch>(object.Get()));
+  EXPECT_TRUE(com::QueryAs<IListFlash>(object.Get()));
+  EXPECT_FALSE(com::QueryAs<com::IHTMLDocument2>(object.Get()));
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 
 #include "companion/AddDownloadRecord.h"
 #include "companion/TestCompanionCommands.h"
-#include "platform/MemoryNamedEvents.h"
-#include "platform/MemoryRegistry.h"
-#include "platform/MemoryWindowMessages.h"
+#include "platform/doubles/MemoryNamedEvents.h"
+#include "platform/doubles/MemoryRegistry.h"
+#include "platform/doubles/MemoryWindowMessages.h"
+#include "platform/doubles/RecordingProcessStarter.h"
 #include "platform/ProcessTestSupport.h"
 
 namespace companion {

@@ -8,10 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "engine/MemoryStream.h"
+#include "framework/MemoryStream.h"
 #include "engine/TinyDBFormat.h"
 
 namespace engine {
+using framework::TMemoryStream;
 namespace {
 
 TMemoryStream StreamOf(const std::vector<uint8_t>& bytes) {

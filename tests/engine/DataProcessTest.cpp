@@ -11,7 +11,7 @@
 #include "engine/Compress_Zlib.h"
 #include "engine/DatabaseError.h"
 #include "engine/EncAlgo.h"
-#include "engine/MemoryStream.h"
+#include "framework/MemoryStream.h"
 #include "engine/TinyDBFileIO.h"
 #include "kit/Enc_Blowfish.h"
 

@@ -1,13 +1,14 @@
 // Streams: memory and file streams through the TStream contract, and the
 // flushed state of the database file stream.
-#include "engine/Stream.h"
+#include "framework/Stream.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/FileStream.h"
-#include "engine/MemoryStream.h"
+#include "framework/FileStream.h"
+#include "framework/MemoryStream.h"
 #include "engine/TinyDBFileIO.h"
 #include "platform/FileSystem.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace engine {
 namespace {

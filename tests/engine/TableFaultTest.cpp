@@ -8,6 +8,7 @@
 #include "engine/TableTestSupport.h"
 #include "engine/TinyTableIO.h"
 #include "platform/FileSystem.h"
+#include "platform/doubles/FaultFileSystem.h"
 
 namespace engine {
 namespace {

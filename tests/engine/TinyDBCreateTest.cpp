@@ -6,6 +6,7 @@
 #include "engine/DatabaseError.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDefs.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace engine {
 namespace {

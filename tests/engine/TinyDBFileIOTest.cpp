@@ -15,6 +15,8 @@
 #include "engine/TinyDefs.h"
 #include "kit/Enc_Blowfish.h"
 #include "kit/Hash_SHA.h"
+#include "platform/doubles/FaultFileSystem.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace engine {
 namespace {

@@ -29,7 +29,7 @@ TEST(ModuleLoaderTest, ModulePathOfCodeIsTheAbsolutePathOfItsFile) {
   const std::string path = ModulePathOf(&marker);
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');
-  EXPECT_NE(path.find("platform_com_tests"), std::string::npos);
+  EXPECT_NE(path.find("platform_moduleloader_tests"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
-#include "platform/PosixNamedEvents.h"
+#include "platform/posix/PosixNamedEvents.h"
 #include "platform/ProcessTestSupport.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/PosixRegistry.h"
+#include "platform/posix/PosixRegistry.h"
 #include "platform/ProcessTestSupport.h"
 
 namespace platform {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
-#include "platform/MemoryWindowMessages.h"
-#include "platform/PosixWindowMessages.h"
+#include "platform/doubles/MemoryWindowMessages.h"
+#include "platform/posix/PosixWindowMessages.h"
 #include "platform/ProcessTestSupport.h"
 
 namespace platform {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scan/ScanError.h"
+#include "platform/doubles/MemFileSystem.h"
 
 namespace scan {
 namespace {

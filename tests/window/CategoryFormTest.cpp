@@ -14,7 +14,7 @@
 #include <random>
 
 #include "companion/CompanionLink.h"
-#include "platform/MemoryWindowMessages.h"
+#include "platform/doubles/MemoryWindowMessages.h"
 #include "window/FakeCategories.h"
 #include "window/FakeDesktop.h"
 #include "window/QtTestApp.h"

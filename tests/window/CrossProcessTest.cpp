@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 
 #include "companion/TestCompanionCommands.h"
-#include "platform/PosixWindowMessages.h"
+#include "platform/posix/PosixWindowMessages.h"
 #include "window/CompanionLinkPort.h"
 #include "window/FakeDesktop.h"
 #include "window/QtTestApp.h"

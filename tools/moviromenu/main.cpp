@@ -10,23 +10,22 @@
 #include <memory>
 
 #include "HostOptions.h"
-#include "automation/ComObjects.h"
-#include "automation/HtmlDocumentObject.h"
+#include "HtmlDocumentObject.h"
 #include "automation/WindowScript.h"
-#include "platform/ComErrorInfo.h"
-#include "platform/ComServer.h"
+#include "com/ErrorInfo.h"
+#include "com/Server.h"
 #include "platform/FileSystem.h"
 #include "scan/PageFile.h"
 
 namespace {
 
-using platform::ComPtr;
-using platform::Variant;
+using com::ComPtr;
+using com::Variant;
 
 constexpr const char* kProgId = "mycom.ListFlash";
 
-std::string HresultText(platform::HRESULT hr) {
-  if (hr == platform::S_OK) return "S_OK";
+std::string HresultText(com::HRESULT hr) {
+  if (hr == com::S_OK) return "S_OK";
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
   return buf;
@@ -55,10 +54,10 @@ void PrintNotices() {
 
 int RunRegistration(const host::HostOptions& o) {
   const std::string path = o.Module.empty() ? MOVIRO_MODULE_PATH : o.Module;
-  auto server = platform::InprocServer::Load(platform::SystemModuleLoader(), path);
+  auto server = com::InprocServer::Load(platform::SystemModuleLoader(), path);
   const bool reg = o.Command == "register";
-  const platform::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
-  if (platform::Failed(hr)) {
+  const com::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
+  if (com::Failed(hr)) {
     std::cerr << "moviromenu: " << o.Command << " failed (" << HresultText(hr) << ")\n";
     return 1;
   }
@@ -68,12 +67,12 @@ int RunRegistration(const host::HostOptions& o) {
 
 int RunOpen(const host::HostOptions& o) {
   platform::Registry& registry = platform::DefaultRegistry();
-  const platform::GUID clsid = platform::ClsidFromProgId(registry, kProgId);
-  const std::string modulePath = platform::InprocServerPath(registry, clsid);
-  std::cout << "class " << kProgId << " " << platform::GuidToString(clsid) << " in " << modulePath
+  const com::GUID clsid = com::ClsidFromProgId(registry, kProgId);
+  const std::string modulePath = com::InprocServerPath(registry, clsid);
+  std::cout << "class " << kProgId << " " << com::GuidToString(clsid) << " in " << modulePath
             << "\n";
 
-  auto server = platform::InprocServer::Load(platform::SystemModuleLoader(), modulePath);
+  auto server = com::InprocServer::Load(platform::SystemModuleLoader(), modulePath);
   int exitCode = 0;
   {
     const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty();
@@ -86,13 +85,13 @@ int RunOpen(const host::HostOptions& o) {
                                       o.Save ? 1 : 0, &PrintShown, nullptr};
       setScript(&script);
     }
-    ComPtr<platform::IClassFactory> factory;
-    platform::CheckHresult(
-        server->GetClassObject(clsid, platform::IClassFactory::kIid, factory.PutVoid()),
+    ComPtr<com::IClassFactory> factory;
+    com::CheckHresult(
+        server->GetClassObject(clsid, com::IClassFactory::kIid, factory.PutVoid()),
         "DllGetClassObject");
-    ComPtr<platform::IDispatch> object;
-    platform::CheckHresult(
-        factory->CreateInstance(nullptr, platform::IDispatch::kIid, object.PutVoid()),
+    ComPtr<com::IDispatch> object;
+    com::CheckHresult(
+        factory->CreateInstance(nullptr, com::IDispatch::kIid, object.PutVoid()),
         "CreateInstance");
 
     for (const std::string& pagePath : o.Pages) {
@@ -100,12 +99,12 @@ int RunOpen(const host::HostOptions& o) {
           scan::LoadHtmlFile(platform::PosixFileSystem(), pagePath,
                              o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
       std::cout << "page: " << pagePath << " at " << page->Location() << "\n";
-      auto document = automation::CreateHtmlDocumentObject(page);
+      auto document = host::CreateHtmlDocumentObject(page);
       std::vector<Variant> args;
       if (o.Method == "scannew") {
         switch (o.Urls) {
           case host::UrlsKind::kArray: {
-            platform::SafeArray movies;
+            com::SafeArray movies;
             for (const auto& m : o.Movies) movies.Elements.push_back(Variant::FromString(m));
             args.emplace_back(std::move(movies));
             break;
@@ -117,7 +116,7 @@ int RunOpen(const host::HostOptions& o) {
             args.emplace_back(std::int32_t{1});
             break;
           case host::UrlsKind::kObject:
-            args.emplace_back(automation::CreatePlainObject().Get());
+            args.emplace_back(host::CreatePlainObject().Get());
             break;
         }
       }
@@ -125,9 +124,9 @@ int RunOpen(const host::HostOptions& o) {
 
       std::cout << "calling " << o.Method << "\n" << std::flush;
       try {
-        platform::InvokeMethod(object.Get(), o.Method, args);
+        com::InvokeMethod(object.Get(), o.Method, args);
         std::cout << "result: S_OK\n";
-      } catch (const platform::EComError& e) {
+      } catch (const com::EComError& e) {
         std::cout << "result: " << HresultText(e.Code()) << "\n";
         std::cerr << "moviromenu: " << o.Method << " failed: " << e.what() << " ("
                   << HresultText(e.Code()) << ")\n";
@@ -136,7 +135,7 @@ int RunOpen(const host::HostOptions& o) {
     }
     PrintNotices();
   }
-  if (server->CanUnloadNow() != platform::S_OK) std::cerr << "moviromenu: module still in use\n";
+  if (server->CanUnloadNow() != com::S_OK) std::cerr << "moviromenu: module still in use\n";
   return exitCode;
 }
 

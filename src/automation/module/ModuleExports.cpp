@@ -33,34 +33,34 @@ MOVIRO_EXPORT void MoviroModuleDetach() {
   runtime.reset();
 }
 
-MOVIRO_EXPORT platform::HRESULT DllGetClassObject(const platform::GUID* clsid,
-                                                  const platform::GUID* iid, void** out) {
-  if (!clsid || !iid || !out) return platform::E_POINTER;
+MOVIRO_EXPORT com::HRESULT DllGetClassObject(const com::GUID* clsid,
+                                                  const com::GUID* iid, void** out) {
+  if (!clsid || !iid || !out) return com::E_POINTER;
   *out = nullptr;
-  if (!runtime) return platform::E_UNEXPECTED;
+  if (!runtime) return com::E_UNEXPECTED;
   return automation::GetListFlashClassObject(runtime->Module(), *clsid, *iid, out);
 }
 
-MOVIRO_EXPORT platform::HRESULT DllCanUnloadNow() {
+MOVIRO_EXPORT com::HRESULT DllCanUnloadNow() {
   return automation::CanUnloadServer();
 }
 
-MOVIRO_EXPORT platform::HRESULT DllRegisterServer() {
+MOVIRO_EXPORT com::HRESULT DllRegisterServer() {
   try {
     const std::string path = platform::ModulePathOf(reinterpret_cast<void*>(&DllRegisterServer));
     automation::RegisterListFlashServer(platform::DefaultRegistry(), path);
-    return platform::S_OK;
+    return com::S_OK;
   } catch (...) {
-    return platform::SELFREG_E_CLASS;
+    return com::SELFREG_E_CLASS;
   }
 }
 
-MOVIRO_EXPORT platform::HRESULT DllUnregisterServer() {
+MOVIRO_EXPORT com::HRESULT DllUnregisterServer() {
   try {
     automation::UnregisterListFlashServer(platform::DefaultRegistry());
-    return platform::S_OK;
+    return com::S_OK;
   } catch (...) {
-    return platform::SELFREG_E_CLASS;
+    return com::SELFREG_E_CLASS;
   }
 }
 
