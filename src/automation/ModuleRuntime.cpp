@@ -6,13 +6,21 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <QMessageBox>
 #include <cstdlib>
 #include <vector>
 
 #include "automation/ComDocumentSource.h"
 #include "companion/CompanionLink.h"
 #include "scan/ScanDocument.h"
+#include "platform/FileSystem.h"
+#include "platform/Registry.h"
+#include "engine/TinySession.h"
+#include "store/AppDao.h"
+#include "store/CategoryDelegate.h"
+#include "store/CollectionSchema.h"
 #include "store/EventLogger.h"
+#include "window/CategoryManageUnit.h"
 #include "window/CompanionLinkPort.h"
 #include "window/EventNotifier.h"
 #include "window/QtDesktop.h"
@@ -22,6 +30,13 @@
 namespace automation {
 
 namespace {
+
+std::function<void(const std::string&)> ScriptReporter(const WindowScriptSettings& script) {
+  if (!script.OnReport) return {};
+  return [report = script.OnReport, context = script.Context](const std::string& text) {
+    report(context, text.c_str());
+  };
+}
 
 // Runs the window for a script instead of a person; it never waits for a user.
 void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script) {
@@ -38,6 +53,11 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
   run.Tick = script.Tick;
   run.Save = script.Save;
   run.Screenshot = script.Screenshot;
+  run.Category = script.Category;
+  run.AddCategory = script.AddCategory;
+  run.CategoryFolder = script.CategoryFolder;
+  run.DeleteCategory = script.DeleteCategory;
+  run.Report = ScriptReporter(script);
   if (run.Unattended()) {
     window::RunWindowScript(form, run);
     return;
@@ -50,11 +70,20 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
 
 class FormWindow : public FlashListWindow {
  public:
-  explicit FormWindow(const std::optional<WindowScriptSettings>& script) : script_(script) {
+  FormWindow(const std::optional<WindowScriptSettings>& script, platform::WindowMessages& windows,
+             store::ICategorySource* categories, window::TWindowUtil* windowUtil)
+      : script_(script), companion_(windows) {
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop_;
+    if (script_) {
+      scriptDesktop_ = std::make_unique<window::TScriptDesktop>(
+          desktop_, script_->CategoryFolder, ScriptReporter(*script_));
+      services.Desktop = scriptDesktop_.get();
+    }
     services.Companion = &companion_;
-    services.Messages = &platform::DefaultWindowMessages();
+    services.Messages = &windows;
+    services.Categories = categories;
+    services.WindowUtil = windowUtil;
     form_ = std::make_unique<window::TFormShowAllSwf>(services);
     desktop_.SetParent(form_.get());
   }
@@ -70,7 +99,8 @@ class FormWindow : public FlashListWindow {
  private:
   std::optional<WindowScriptSettings> script_;
   window::QtDesktop desktop_;
-  window::CompanionLinkPort companion_{platform::DefaultWindowMessages()};
+  std::unique_ptr<window::TScriptDesktop> scriptDesktop_;
+  window::CompanionLinkPort companion_;
   std::unique_ptr<window::TFormShowAllSwf> form_;
 };
 
@@ -78,24 +108,30 @@ class FormWindow : public FlashListWindow {
 
 class ModuleRuntime::Services : public ListFlashServices {
  public:
-  Services()
-      : eventLogger_(
-            std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>())) {}
+  Services(platform::WindowMessages& windows, store::ICategorySource& categories,
+           window::TWindowUtil& windowUtil, store::TEventLogger& eventLogger)
+      : windows_(windows),
+        categories_(categories),
+        windowUtil_(windowUtil),
+        eventLogger_(eventLogger) {}
 
   bool StartCompanionIfNeeded() override { return companion::StartCompanionIfNeeded(installPath_); }
   void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) override {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<FormWindow>(script_);
+    return std::make_unique<FormWindow>(script_, windows_, &categories_, &windowUtil_);
   }
-  void LogEvent(const std::string& text) override { eventLogger_->LogEvent(text); }
+  void LogEvent(const std::string& text) override { eventLogger_.LogEvent(text); }
 
   std::optional<WindowScriptSettings> script_;
 
  private:
+  platform::WindowMessages& windows_;
+  store::ICategorySource& categories_;
+  window::TWindowUtil& windowUtil_;
+  store::TEventLogger& eventLogger_;
   std::string installPath_;
-  std::unique_ptr<store::TEventLogger> eventLogger_;
 };
 
 namespace {
@@ -104,29 +140,142 @@ char platformOption[] = "-platform";
 char offscreenName[] = "offscreen";
 char* applicationArgv[] = {applicationName, platformOption, offscreenName, nullptr};
 
+bool HasDisplay() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+bool Offscreen() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if (chosen) return std::string(chosen) == "offscreen";
+  return !HasDisplay();
+}
+
 // Without a display and without a chosen platform the window runs offscreen.
 int ApplicationArgc() {
   const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  return chosen || display ? 1 : 3;
+  return chosen || HasDisplay() ? 1 : 3;
 }
 int applicationArgc = 1;
+
+void ShowStartupError(const std::string& text) {
+  // Offscreen nobody would see the box, and it would wait for ever: the host prints the error.
+  if (Offscreen() || QApplication::instance() == nullptr) return;
+  QMessageBox::critical(nullptr, QStringLiteral("moviromenu"), QString::fromStdString(text));
+}
 }  // namespace
 
-ModuleRuntime::ModuleRuntime() {
-  // A browser has its own application object; a host without one gets ours.
+ModuleRuntimeServices DefaultModuleRuntimeServices() {
+  ModuleRuntimeServices services;
+  services.Registry = &platform::DefaultRegistry();
+  services.Files = &platform::PosixFileSystem();
+  services.Windows = &platform::DefaultWindowMessages();
+  const char* password = std::getenv("MOVIRO_DB_PASSWORD");
+  services.DatabasePassword = password ? password : store::kDefaultDatabasePassword;
+  services.ReportStartupError = ShowStartupError;
+  return services;
+}
+
+ModuleRuntime::ModuleRuntime(ModuleRuntimeServices services) : platform_(std::move(services)) {
+  if (!platform_.Registry || !platform_.Files || !platform_.Windows)
+    throw std::invalid_argument("ModuleRuntime needs a registry, a file system and endpoints");
+  try {
+    Startup();
+  } catch (const std::exception& error) {
+    if (platform_.ReportStartupError) platform_.ReportStartupError(error.what());
+    Shutdown();
+    throw;
+  } catch (...) {
+    if (platform_.ReportStartupError) platform_.ReportStartupError("unknown error");
+    Shutdown();
+    throw;
+  }
+}
+
+ModuleRuntime::~ModuleRuntime() {
+  Shutdown();
+}
+
+void ModuleRuntime::Done(std::string_view step) {
+  if (platform_.Trace) platform_.Trace(std::string("+") + std::string(step));
+}
+
+void ModuleRuntime::Undone(std::string_view step) {
+  if (platform_.Trace) platform_.Trace(std::string("-") + std::string(step));
+}
+
+void ModuleRuntime::Startup() {
+  // The platform's own start-up: a browser has its own application object; a host without one
+  // gets ours. The engine components are owned by it.
   if (!QApplication::instance()) {
     applicationArgc = ApplicationArgc();
     application_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
   }
   window::InstallQtTranslations();
-  services_ = std::make_unique<Services>();
+  appDao_ = std::make_unique<store::TAppDao>(*platform_.Files);
+
+  windowUtil_ = std::make_unique<window::TWindowUtil>();
+  Done("WindowUtil");
+
+  // The engine's session list and its default session, working on the module's files.
+  engine::Sessions().SetFileSystem(*platform_.Files);
+  engine::Session();
+  sessionsStarted_ = true;
+  Done("Sessions");
+
+  store_ = store::InitCollectionStore(companion::ReadInstallPath(*platform_.Registry),
+                                      platform_.DatabasePassword, *appDao_);
+  Done("CollectionStore");
+
+  databaseOpen_ = true;  // what InitDatabase opened before failing is closed at shutdown too
+  appDao_->InitDatabase(store_->Settings);
+  Done("Database");
+
+  categoryDelegate_ = std::make_unique<store::TCategoryDelegate>(*store_->CategoryDao);
+  flashItemDelegate_ = std::make_unique<store::TFlashItemDelegate>();
+  optionsDelegate_ = std::make_unique<store::TOptionsDelegate>();
+  eventLogger_ = std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>());
+  Done("Delegates");
+
+  services_ = std::make_unique<Services>(*platform_.Windows, *categoryDelegate_, *windowUtil_,
+                                         *eventLogger_);
   module_ = std::make_unique<ListFlashModule>(*services_);
+  Done("ListFlash");
 }
 
-ModuleRuntime::~ModuleRuntime() {
-  module_.reset();
-  services_.reset();
+void ModuleRuntime::Shutdown() {
+  if (module_) {
+    module_.reset();
+    services_.reset();
+    Undone("ListFlash");
+  }
+  if (categoryDelegate_) {
+    categoryDelegate_.reset();
+    flashItemDelegate_.reset();
+    optionsDelegate_.reset();
+    eventLogger_.reset();
+    Undone("Delegates");
+  }
+  if (store_) {
+    store_.reset();
+    Undone("CollectionStore");
+  }
+  if (sessionsStarted_) {
+    // The list itself lives as long as the process; it goes back to the system's files.
+    engine::Sessions().SetFileSystem(platform::PosixFileSystem());
+    sessionsStarted_ = false;
+    Undone("Sessions");
+  }
+  if (windowUtil_) {
+    windowUtil_.reset();
+    Undone("WindowUtil");
+  }
+  // The application object goes last, with the components it owns: the three tables (closed),
+  // the database (disconnected) and any window still alive, a category editor among them.
+  if (appDao_) {
+    appDao_.reset();
+    if (databaseOpen_) Undone("Database");
+    databaseOpen_ = false;
+  }
   if (application_) {
     // Notices still on screen belong to our application object: they go with it.
     // Guarded: a window may take windows it owns along when it goes.
@@ -135,6 +284,10 @@ ModuleRuntime::~ModuleRuntime() {
     for (const QPointer<QWidget>& widget : windows) delete widget.data();
     application_.reset();
   }
+}
+
+const std::string& ModuleRuntime::DatabasePath() const {
+  return store_->Settings.DatabasePath;
 }
 
 void ModuleRuntime::SetWindowScript(std::optional<WindowScriptSettings> script) {
