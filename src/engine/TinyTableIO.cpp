@@ -128,6 +128,7 @@ int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
 }
 
 void TTinyTableIO::LoadLists() {
+  ++listsVersion_;
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
   // Every counted record has a 5-byte entry and (all but an interrupted last

@@ -1,13 +1,17 @@
-// The engine's database error and its message formatting.
-#include "engine/DatabaseError.h"
+// The framework's errors.
+#include "framework/DBErrors.h"
 
-namespace engine {
+namespace framework {
+
+void Abort() {
+  throw EAbort();
+}
 
 std::string FormatMessage(std::string_view pattern, std::string_view arg) {
-  std::string out(pattern);
-  const auto at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, arg);
-  return out;
+  std::string text(pattern);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, arg);
+  return text;
 }
 
 void DatabaseError(const std::string& message) {
@@ -18,4 +22,4 @@ void DatabaseErrorFmt(std::string_view pattern, std::string_view arg) {
   throw EDatabaseError(FormatMessage(pattern, arg));
 }
 
-}  // namespace engine
+}  // namespace framework
