@@ -8,7 +8,7 @@
 #include "engine/TDEDataSet.h"
 #include "engine/TinyDatabase.h"
 #include "framework/FieldDefs.h"
-#include "platform/ManualTimers.h"
+#include "platform/doubles/ManualTimers.h"
 
 namespace engine {
 
