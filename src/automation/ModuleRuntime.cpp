@@ -3,19 +3,19 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
-#include <QMessageBox>
 #include <cstdlib>
 #include <vector>
 
 #include "automation/ComDocumentSource.h"
 #include "companion/CompanionLink.h"
-#include "scan/ScanDocument.h"
+#include "engine/TinySession.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
-#include "engine/TinySession.h"
+#include "scan/ScanDocument.h"
 #include "store/AppDao.h"
 #include "store/CategoryDelegate.h"
 #include "store/CollectionSchema.h"
@@ -76,8 +76,8 @@ class FormWindow : public FlashListWindow {
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop_;
     if (script_) {
-      scriptDesktop_ = std::make_unique<window::TScriptDesktop>(
-          desktop_, script_->CategoryFolder, ScriptReporter(*script_));
+      scriptDesktop_ = std::make_unique<window::TScriptDesktop>(desktop_, script_->CategoryFolder,
+                                                                ScriptReporter(*script_));
       services.Desktop = scriptDesktop_.get();
     }
     services.Companion = &companion_;

@@ -19,7 +19,8 @@ std::int64_t ReadInt(engine::TTinyTable& table, const char* name) {
 }
 
 void WriteInt(engine::TTinyTable& table, const char* name, std::int64_t value) {
-  table.FieldByName(name).SetAsInteger(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+  table.FieldByName(name).SetAsInteger(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
 }
 
 std::unique_ptr<TCategoryObject> ReadCategory(engine::TTinyTable& table) {

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "companion/AddDownloadRecord.h"
-#include "engine/TinyTable.h"
-#include "framework/Field.h"
 #include "companion/CompanionLink.h"
 #include "companion/TestCompanionCommands.h"
+#include "engine/TinyTable.h"
+#include "framework/Field.h"
 
 namespace {
 
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
               try {
                 target = RunCategoryCommand(
                     folder,
-                    SplitTabs(std::string(reinterpret_cast<const char*>(bytes), copy->cbData)), log);
+                    SplitTabs(std::string(reinterpret_cast<const char*>(bytes), copy->cbData)),
+                    log);
               } catch (const std::exception& e) {
                 log.Line(std::string("category error ") + e.what());
                 return 0;

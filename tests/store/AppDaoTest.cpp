@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "engine/TinySession.h"
 #include "engine/TinyTable.h"
 #include "platform/doubles/FaultFileSystem.h"
@@ -75,23 +78,35 @@ void ExpectCompleteCollection(const std::string& path) {
   EXPECT_NE(info.output.find(tables), std::string::npos) << info.output;
 
   const std::string f = ",False,False,False,False";
-  const std::string blanks = ",,,,,0,0,0,0";  // comment, ext_str_1..4, ext_int_1..4
+  const std::string blanks = ",,,,,,0,0,0,0";  // comment, ext_str_1..4, ext_int_1..4
   const ToolResult category =
       RunMoviroDb("dump " + Quoted(path) + " category --csv --password wkp");
   EXPECT_EQ(category.output,
             "recno,id,parent_id,level,name,path,comment,ext_str_1,ext_str_2,ext_str_3,ext_str_4,"
             "ext_int_1,ext_int_2,ext_int_3,ext_int_4,ext_bool_1,ext_bool_2,ext_bool_3,ext_bool_4\n"
-            "0,1,0,0,Downloading," + blanks + f + "\n"
-            "1,2,0,0,Downloaded,/home/tester/My Flashes/" + blanks + f + "\n"
-            "2,3,0,0,Deleted," + blanks + f + "\n"
-            "3,4,0,0,Mtv,/home/tester/My Flashes/Mtv/" + blanks + f + "\n"
-            "4,5,0,0,Game,/home/tester/My Flashes/Game/" + blanks + f + "\n"
-            "5,6,0,0,Fun,/home/tester/My Flashes/Fun/" + blanks + f + "\n");
+            "0,1,0,0,Downloading," +
+                blanks + f +
+                "\n"
+                "1,2,0,0,Downloaded,/home/tester/My Flashes/" +
+                blanks + f +
+                "\n"
+                "2,3,0,0,Deleted," +
+                blanks + f +
+                "\n"
+                "3,4,0,0,Mtv,/home/tester/My Flashes/Mtv/" +
+                blanks + f +
+                "\n"
+                "4,5,0,0,Game,/home/tester/My Flashes/Game/" +
+                blanks + f +
+                "\n"
+                "5,6,0,0,Fun,/home/tester/My Flashes/Fun/" +
+                blanks + f + "\n");
   const ToolResult options = RunMoviroDb("dump " + Quoted(path) + " options --csv --password wkp");
   const std::string header = options.output.substr(0, options.output.find('\n') + 1);
   EXPECT_EQ(options.output.substr(header.size()),
             "0,True,False,True,False,False,False,False,True,True,True,True,False,,5.0,,,,,0,0,0,"
-            "0" + f + f + ",False,False\n");
+            "0" +
+                f + f + ",False,False\n");
   const ToolResult check = RunMoviroDb("check " + Quoted(path) + " --password wkp");
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_NE(check.output.find("no issues"), std::string::npos) << check.output;
@@ -101,7 +116,8 @@ TEST_F(AppDaoTest, StartUpWithoutAFileCreatesTheSchemaAndTheDefaultRows) {
   {
     TAppDao app(platform::PosixFileSystem());
     app.InitDatabase(settings);
-    for (engine::TTinyTable* table : {app.CategoryTable(), app.FlashItemTable(), app.OptionsTable()})
+    for (engine::TTinyTable* table :
+         {app.CategoryTable(), app.FlashItemTable(), app.OptionsTable()})
       EXPECT_TRUE(table->Active());
     EXPECT_EQ(app.CategoryTable()->RecordCount(), 6);
     EXPECT_EQ(app.FlashItemTable()->RecordCount(), 0);
@@ -127,10 +143,26 @@ TEST_F(AppDaoTest, StartUpWithAnExistingFileCreatesAndAddsNothing) {
   EXPECT_EQ(store_test::ReadBytes(settings.DatabasePath), before);
 }
 
+// A folder in which no file may be made (what a read-only folder is to anyone but root).
+class NoCreateFileSystem : public platform::ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::FileAccess access,
+                                       platform::FileShare share,
+                                       platform::FileDisposition disposition) override {
+    if (disposition == platform::FileDisposition::kCreateAlways && !FileExists(path))
+      throw platform::EOSError(path + ": Permission denied", EACCES);
+    return ForwardingFileSystem::Open(path, access, share, disposition);
+  }
+};
+
 TEST_F(AppDaoTest, AReadOnlyFolderFailsTheStartUpAndLeavesNoFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  NoCreateFileSystem noCreate(platform::PosixFileSystem());
+  if (::geteuid() == 0)
+    engine::Sessions().SetFileSystem(noCreate);
+  else
+    std::filesystem::permissions(
+        dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   // The error is the engine's own for a file that is not there.
   const std::string missing = ErrorOf([&] {
     engine::TTinyTable table(nullptr);
@@ -171,42 +203,48 @@ TEST_F(AppDaoTest, AnEmptyInstallPathPutsTheFileInTheCurrentFolder) {
 }
 
 // For N = 1, 2, ...: the Nth read or write of the creation fails; afterwards there is either no
-// file (and the opens fail) or a complete one (and they work), until a run meets no failure.
+// file or a complete one. The same over the whole start-up: when the file is missing the opens
+// fail, when it is there it is complete; a run that meets no failure starts up.
 TEST_F(AppDaoTest, AFailureAtAnyWriteLeavesNoFileOrACompleteOne) {
   platform::FaultFileSystem fault(platform::PosixFileSystem());
   engine::Sessions().SetFileSystem(fault);
   int failedRuns = 0;
   for (std::uint64_t n = 1;; ++n) {
     ASSERT_LT(n, 5000u) << "creation never ran to the end";
+    SCOPED_TRACE("failure at operation " + std::to_string(n));
+    const auto kind = n % 2 ? platform::FaultFileSystem::Fault::kShortWrite
+                            : platform::FaultFileSystem::Fault::kError;
     std::filesystem::remove(settings.DatabasePath);
-    fault.FailAt(n, n % 2 ? platform::FaultFileSystem::Fault::kShortWrite
-                          : platform::FaultFileSystem::Fault::kError);
+    fault.FailAt(n, kind);
     bool created = false;
     {
       TAppDao app(fault);
       created = app.CreateCollectionDatabase(settings);
     }
+    fault.Disarm();
+    EXPECT_EQ(created, std::filesystem::exists(settings.DatabasePath));
+    if (created) ExpectCompleteCollection(settings.DatabasePath);
+
+    std::filesystem::remove(settings.DatabasePath);
+    fault.FailAt(n, kind);
+    std::string error;
+    {
+      TAppDao app(fault);
+      error = ErrorOf([&] { app.InitDatabase(settings); });
+    }
     const bool failed = fault.Failed();
     fault.Disarm();
     const bool exists = std::filesystem::exists(settings.DatabasePath);
-    SCOPED_TRACE("failure at operation " + std::to_string(n));
-    EXPECT_EQ(created, exists);
-    TAppDao app(fault);
-    const std::string error = ErrorOf([&] { app.InitDatabase(settings); });
-    if (!failed) {
-      EXPECT_TRUE(created);
-      EXPECT_EQ(error, "");
+    if (exists)
       ExpectCompleteCollection(settings.DatabasePath);
+    else
+      EXPECT_NE(error, "");
+    if (!failed) {
+      EXPECT_TRUE(exists);
+      EXPECT_EQ(error, "");
       break;
     }
     ++failedRuns;
-    if (created) {
-      EXPECT_EQ(error, "");
-      ExpectCompleteCollection(settings.DatabasePath);
-    } else {
-      EXPECT_NE(error, "");
-      EXPECT_FALSE(std::filesystem::exists(settings.DatabasePath));
-    }
     if (HasFailure()) break;
   }
   EXPECT_GT(failedRuns, 10);

@@ -184,10 +184,10 @@ class SharedDatabaseTest : public CategoryDaoTest {
     copy.dwData = companion::kCategoryCommand;
     copy.cbData = static_cast<std::uint32_t>(data.size());
     copy.lpData = const_cast<char*>(data.data());
-    ASSERT_EQ(windows->SendMessageA(windows->FindWindowA(companion::kMainWindowClass),
-                                    platform::WM_COPYDATA, 0,
-                                    reinterpret_cast<platform::LPARAM>(&copy)),
-              1)
+    ASSERT_EQ(
+        windows->SendMessageA(windows->FindWindowA(companion::kMainWindowClass),
+                              platform::WM_COPYDATA, 0, reinterpret_cast<platform::LPARAM>(&copy)),
+        1)
         << Log();
     ASSERT_TRUE(WaitFor([&] {
       self->DispatchPending();

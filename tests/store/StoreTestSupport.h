@@ -99,10 +99,10 @@ inline std::string ExpectedFlashItemFields() {
 
 inline std::string ExpectedOptionsFields() {
   std::string out = "[";
-  const char* flags[] = {"b_downok_remind",  "b_start_minimize", "b_pause_movie",
-                         "b_auto_start",     "b_pop_task_added", "b_pop_task_finished",
-                         "b_pop_task_failed", "b_xpstyle",       "b_show_movirobar",
-                         "b_show_miniwin",   "b_preview",        "b_flashPlayerPath"};
+  const char* flags[] = {"b_downok_remind",   "b_start_minimize", "b_pause_movie",
+                         "b_auto_start",      "b_pop_task_added", "b_pop_task_finished",
+                         "b_pop_task_failed", "b_xpstyle",        "b_show_movirobar",
+                         "b_show_miniwin",    "b_preview",        "b_flashPlayerPath"};
   for (const char* flag : flags) out += Field(flag, "ftBoolean") + ",";
   out += Field("str_flashPlayerPath", "ftString", 255) + "," + Field("version", "ftString", 20) +
          Numbered("ext_str_", 4, "ftString", 50) + Numbered("ext_int_", 4, "ftLargeint") +

@@ -90,21 +90,24 @@ int RunOpen(const host::HostOptions& o) {
           reinterpret_cast<MoviroSetWindowScriptFn>(server->Symbol(MOVIRO_SET_WINDOW_SCRIPT));
       if (!setScript) throw std::runtime_error("the module cannot run its window for a script");
       auto text = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-      const MoviroWindowScript script{text(o.Tick),           text(o.Screenshot),
-                                      o.Save ? 1 : 0,         &PrintShown,
-                                      nullptr,                text(o.Category),
-                                      text(o.AddCategory),    text(o.CategoryFolder),
-                                      text(o.DeleteCategory), &PrintReport};
+      const MoviroWindowScript script{text(o.Tick),
+                                      text(o.Screenshot),
+                                      o.Save ? 1 : 0,
+                                      &PrintShown,
+                                      nullptr,
+                                      text(o.Category),
+                                      text(o.AddCategory),
+                                      text(o.CategoryFolder),
+                                      text(o.DeleteCategory),
+                                      &PrintReport};
       setScript(&script);
     }
     ComPtr<com::IClassFactory> factory;
-    com::CheckHresult(
-        server->GetClassObject(clsid, com::IClassFactory::kIid, factory.PutVoid()),
-        "DllGetClassObject");
+    com::CheckHresult(server->GetClassObject(clsid, com::IClassFactory::kIid, factory.PutVoid()),
+                      "DllGetClassObject");
     ComPtr<com::IDispatch> object;
-    com::CheckHresult(
-        factory->CreateInstance(nullptr, com::IDispatch::kIid, object.PutVoid()),
-        "CreateInstance");
+    com::CheckHresult(factory->CreateInstance(nullptr, com::IDispatch::kIid, object.PutVoid()),
+                      "CreateInstance");
 
     for (const std::string& pagePath : o.Pages) {
       auto page =
