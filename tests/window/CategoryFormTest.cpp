@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -155,6 +156,34 @@ TEST_F(CategoryFormTest, DeleteAsksAndPosts) {
   EXPECT_EQ(desktop.Questions, (std::vector<std::string>{"你是否确定要删除类别 [Mtv]？"}));
   EXPECT_EQ(Node(*form, "Mtv"), nullptr);
   EXPECT_EQ(RefreshesPosted(), 1);
+}
+
+// Pictures of the tree, its menu and the editor for a person to look at; only when
+// MOVIRO_SCREENSHOT_DIR names a folder.
+TEST_F(CategoryFormTest, PicturesOfTheTreeTheMenuAndTheEditor) {
+  const char* folder = std::getenv("MOVIRO_SCREENSHOT_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "MOVIRO_SCREENSHOT_DIR not set";
+  const std::string out = folder;
+  categories.Add(7, 5, "Puzzles");
+  auto form = Open();
+  form->tvwclass->setCurrentItem(Node(*form, "Puzzles"));
+  EXPECT_TRUE(form->grab().save(QString::fromStdString(out + "/tree.png")));
+  form->poptreeview->popup(form->tvwclass->viewport()->mapToGlobal(QPoint(40, 60)));
+  QApplication::processEvents();
+  EXPECT_TRUE(form->poptreeview->grab().save(QString::fromStdString(out + "/menu.png")));
+  form->poptreeview->hide();
+  TWindowUtil util;
+  store::TCategoryObject category;
+  category.Id = 8;
+  category.ParentId = 2;
+  util.Category = &category;
+  util.Mode = kAddMode;
+  TCategoryManage editor(util, categories, desktop);
+  editor.FormCreate();
+  editor.show();
+  QTest::keyClicks(editor.edtcatname, "Cartoon");
+  QApplication::processEvents();
+  EXPECT_TRUE(editor.grab().save(QString::fromStdString(out + "/editor.png")));
 }
 
 }  // namespace

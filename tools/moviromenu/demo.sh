@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the sample page, without a display: register the module, let the host create
 # mycom.ListFlash by ProgID and call scannew with the page's document, start the sample
-# companion application, tick every movie, press Save, and show what the companion received.
+# companion application, tick every movie, press Save, and show what the companion received and
+# the collection database the module created in the companion's folder.
 # Everything the demo writes (registry, runtime folder, companion install) stays in a
 # temporary folder; the build goes to ./build unless MOVIRO_BUILD names another folder.
 set -euo pipefail
@@ -14,7 +15,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 echo "== building the host, the module and the sample companion"
-cmake --build "$build" --target moviromenu_host moviromenu companion_test_companion -j"$(nproc)" \
+cmake --build "$build" --target moviromenu_host moviromenu companion_test_companion moviro-db \
+  -j"$(nproc)" \
   >/dev/null
 
 host="$build/tools/moviromenu/moviromenu"
@@ -55,3 +57,9 @@ while read -r kind a b _; do
   esac
 done <"$demo/app/received.log"
 echo "window picture: $demo/window.png"
+
+echo "== the collection database the module created on loading"
+db="$demo/app/moviro.dat"
+echo "file: $db"
+"$build/tools/moviro-db/moviro-db" dump "$db" category --password wkp
+"$build/tools/moviro-db/moviro-db" check "$db" --password wkp
