@@ -2,6 +2,7 @@
 
 add_library(moviro_options INTERFACE)
 target_compile_options(moviro_options INTERFACE -Wall -Wextra -Wpedantic)
+# Off by default: a first build must build with whatever compiler the system ships; CI turns it on.
 if(MOVIRO_WERROR)
   target_compile_options(moviro_options INTERFACE -Werror)
 endif()
@@ -11,20 +12,50 @@ if(MOVIRO_SANITIZE)
   target_link_options(moviro_options INTERFACE ${moviro_san})
 endif()
 
-# moviro_library(NAME DEPS dep...): a subsystem library made of every .cpp in
-# the calling folder; its headers are included as "<subsystem>/Header.h".
-function(moviro_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC moviro_options ${ARG_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE moviro_options ${ARG_DEPS})
+# moviro_public_headers(TARGET PREFIX prefix [FROM dir] [HEADERS h...] [DIRS d...]): what other
+# targets see of TARGET, under "<prefix>/": the whole folder FROM (default: the folder of the
+# calling CMakeLists.txt) when neither HEADERS nor DIRS is given, else only the headers and
+# subfolders of it named. They are linked into
+# a folder of TARGET's own in the build tree, so a target that does not link TARGET cannot
+# include them and a layering mistake fails the build.
+function(moviro_public_headers target)
+  cmake_parse_arguments(ARG "" "PREFIX;FROM" "HEADERS;DIRS" ${ARGN})
+  if(NOT ARG_FROM)
+    set(ARG_FROM ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${ARG_PREFIX} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT ARG_HEADERS AND NOT ARG_DIRS)
+    file(CREATE_LINK ${ARG_FROM} ${root}/${ARG_PREFIX} SYMBOLIC COPY_ON_ERROR)
+  else()
+    file(MAKE_DIRECTORY ${root}/${ARG_PREFIX})
+    foreach(entry ${ARG_HEADERS} ${ARG_DIRS})
+      file(CREATE_LINK ${ARG_FROM}/${entry} ${root}/${ARG_PREFIX}/${entry}
+           SYMBOLIC COPY_ON_ERROR)
+    endforeach()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# moviro_library(NAME SOURCES src... DEPS dep... [SHARED]): a subsystem library of the calling
+# folder src/<subsystem>/, whose headers are included as "<subsystem>/Header.h" by itself and by
+# what links it. DEPS are public: a library's headers may use its dependencies' headers.
+function(moviro_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
+  get_filename_component(subsystem ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${name} PUBLIC moviro_options ${ARG_DEPS})
+  moviro_public_headers(${name} PREFIX ${subsystem})
 endfunction()
 
 # moviro_test(NAME SOURCES src... DEPS dep...): one GoogleTest program whose
@@ -32,21 +63,11 @@ endfunction()
 function(moviro_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE moviro_options GTest::gtest GTest::gtest_main GTest::gmock
     moviro_platform_doubles ${ARG_DEPS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-endfunction()
-
-# moviro_add_subfolders(): adds every direct subfolder that has a CMakeLists.txt,
-# so each subsystem keeps its programs, benchmarks or fuzz targets in its own folder.
-function(moviro_add_subfolders)
-  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(list ${lists})
-    get_filename_component(dir ${list} DIRECTORY)
-    add_subdirectory(${dir})
-  endforeach()
 endfunction()
 
 # moviro_fuzz_target(NAME SOURCES src... DEPS dep... [SANITIZE check...]): a
@@ -66,6 +87,5 @@ function(moviro_fuzz_target name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${flag})
   target_link_options(${name} PRIVATE ${flag})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE moviro_options ${ARG_DEPS})
 endfunction()

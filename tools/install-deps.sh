@@ -6,6 +6,7 @@ packages=(
   ca-certificates g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev liblzma-dev libicu-dev libgumbo-dev libssl-dev libsqlite3-dev libsqlcipher-dev
+  nlohmann-json3-dev
   qt6-base-dev libgl-dev fonts-wqy-microhei qt6-translations-l10n
 )
 if [ "${1:-}" = "--if-missing" ] && dpkg -s "${packages[@]}" >/dev/null 2>&1; then

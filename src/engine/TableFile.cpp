@@ -53,6 +53,14 @@ int32_t TDBFileTableFile::TableHeaderOffset(int32_t tableIdx) {
   return tab.TableHeaderOffset[static_cast<size_t>(tableIdx)];
 }
 
+void TDBFileTableFile::ReloadDirectory() {
+  fileIO_.ReadTableTab();
+}
+
+int32_t TDBFileTableFile::TableCount() {
+  return fileIO_.TableTab().TableCount;
+}
+
 void TDBFileTableFile::EncodeField(const void* source, void* dest, int32_t size, bool encrypt) {
   fileIO_.EncodeField(source, dest, encrypt, size);
 }

@@ -37,6 +37,10 @@ class TTableFile {
   // and the file offset of a table's header.
   virtual int32_t FindTable(const std::string& name) = 0;
   virtual int32_t TableHeaderOffset(int32_t tableIdx) = 0;
+  // Reads the table directory from the file again (under the lock), so that
+  // tables created or deleted by another writer are seen; and its table count.
+  virtual void ReloadDirectory() = 0;
+  virtual int32_t TableCount() = 0;
 
   // One non-blob slot: enciphered or deciphered when encrypt, else copied.
   virtual void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
@@ -69,6 +73,8 @@ class TDBFileTableFile : public TTableFile {
   bool VerifyAfterWrite() override;
   int32_t FindTable(const std::string& name) override;
   int32_t TableHeaderOffset(int32_t tableIdx) override;
+  void ReloadDirectory() override;
+  int32_t TableCount() override;
   void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
   void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
   void DecodeFields(const TSlotCoding* slots, int32_t count) override;

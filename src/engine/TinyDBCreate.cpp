@@ -27,15 +27,7 @@ constexpr char kDuplicateIndexName[] = "重复的索引名称“%s”";
 constexpr char kDuplicatePrimary[] = "重复的主索引";
 constexpr char kCreateIndexFailed[] = "创建索引失败";
 constexpr char kFieldNotFound[] = "字段“%s”未找到";
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+constexpr char kBlobIndexField[] = "字段“%s”不能用于索引";
 
 // Holds the file lock for a scope and releases it whatever happens; an error
 // of the release itself is not allowed to replace the error that ended the
@@ -57,6 +49,21 @@ class LockScope {
 };
 
 }  // namespace
+
+void TTinyDBFileIO::DropDanglingTables() {
+  const int64_t size = FileSize();
+  format::TTableTab tab = tableTab_;
+  int32_t kept = 0;
+  for (int32_t k = 0; k < tab.TableCount; ++k) {
+    const int64_t at = tab.TableHeaderOffset[static_cast<size_t>(k)];
+    if (at >= format::kHeadSize && at + format::kTableHeaderSize <= size)
+      tab.TableHeaderOffset[static_cast<size_t>(kept++)] = static_cast<int32_t>(at);
+  }
+  if (kept == tab.TableCount) return;
+  tab.TableCount = kept;
+  tableTab_ = tab;
+  WriteTableTab();
+}
 
 bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlobs,
                                    uint8_t compressionLevel, std::string_view compressorName,
@@ -88,11 +95,10 @@ bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
 
   try {
     if (mediumType_ == mtDisk) {
-      TFileStream file(fs_, fileName, fmCreate);
-      file.WriteBuffer(head, format::kSignatureSize);
-      file.WriteBuffer(head + format::kExtensionOffset, format::kExtensionSize);
-      file.WriteBuffer(head + format::kDBOptionsOffset, format::kDBOptionsSize);
-      file.WriteBuffer(head + format::kTableTabOffset, format::kTableTabSize);
+      // Without sharing, so that a file another opener has open is refused
+      // rather than cut short under it; the head goes down in one write.
+      TFileStream file(fs_, fileName, fmCreate | fmShareExclusive);
+      file.WriteBuffer(head, format::kHeadSize);
     } else {
       TStream* memory = FindMemoryDatabase(fileName);
       if (memory == nullptr) return false;
@@ -117,14 +123,12 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
       if (!format::IsCreatableFieldType(f.FieldType))
         DatabaseErrorFmt(kUnsupportedType, f.FieldName);
       if (!IsValidName(f.FieldName)) DatabaseErrorFmt(kInvalidFieldName, f.FieldName);
-      if (format::IsBlobFieldType(f.FieldType) && f.FieldSize != 0)
-        DatabaseError(kInvalidFieldSize);
-      if (format::IsSizedFieldType(f.FieldType) && (f.FieldSize < 1 || f.FieldSize > 8192))
-        DatabaseError(kInvalidFieldSize);
+      if (!format::IsValidFieldSize(f.FieldType, f.FieldSize)) DatabaseError(kInvalidFieldSize);
     }
     for (size_t i = 0; i < fields.size(); ++i)
       for (size_t j = i + 1; j < fields.size(); ++j)
-        if (SameName(format::CutName(fields[i].FieldName), format::CutName(fields[j].FieldName)))
+        if (format::SameName(format::CutName(fields[i].FieldName),
+                             format::CutName(fields[j].FieldName)))
           DatabaseErrorFmt(kDuplicateFieldName, fields[i].FieldName);
     for (size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].FieldType != ftAutoInc) continue;
@@ -133,6 +137,7 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
     }
 
     ReadTableTab();
+    DropDanglingTables();
     if (tableTab_.TableCount >= format::kMaxTables) DatabaseError(kTooManyTables);
     if (GetTableIdxByName(tableName) != -1) DatabaseErrorFmt(kDuplicateTableName, tableName);
 
@@ -140,9 +145,6 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
     if (end + format::kTableHeaderSize > format::kMaxFileSize)
       throw EStreamError("Stream write error");
     const int32_t idx = tableTab_.TableCount;
-    tableTab_.TableHeaderOffset[static_cast<size_t>(idx)] = static_cast<int32_t>(end);
-    tableTab_.TableCount = idx + 1;
-    WriteTableTab();
 
     format::TTableHeader header;
     header.TableName = format::CutName(tableName);
@@ -154,20 +156,26 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
       e.FieldSize = format::IsSizedFieldType(fields[i].FieldType) ? fields[i].FieldSize : 0;
       e.DataProcessMode = fields[i].DataProcessMode;
     }
-    WriteTableHeader(idx, header);
-  }
-  if (autoIncField >= 0) {
-    const std::string name = format::CutName(fields[static_cast<size_t>(autoIncField)].FieldName);
-    bool created = false;
-    try {
-      created = CreateIndex(tableName, name, tiPrimary, {name});
-    } catch (const std::exception&) {
-      created = false;
+    // The primary index of an auto-increment field is part of the header from
+    // the start, as the index creation that follows the header would write it,
+    // so that no table is ever seen without it.
+    if (autoIncField >= 0) {
+      format::TIndexHeader& index = header.IndexHeader[0];
+      index.IndexName = header.FieldTab[static_cast<size_t>(autoIncField)].FieldName;
+      index.IndexOptions = tiPrimary;
+      index.FieldIdx[0] = autoIncField;
+      index.IndexOffset = static_cast<int32_t>(end + format::kTableHeaderSize);
+      index.StartIndex = 0;
+      header.IndexCount = 1;
     }
-    if (!created) {
-      DeleteTable(tableName);
-      return false;
-    }
+    // The header first, then the directory entry that makes it a table: a
+    // writer stopped in between leaves only unused space.
+    uint8_t raw[format::kTableHeaderSize];
+    header.EncodeTo(raw);
+    WriteAt(end, raw, sizeof raw);
+    tableTab_.TableHeaderOffset[static_cast<size_t>(idx)] = static_cast<int32_t>(end);
+    tableTab_.TableCount = idx + 1;
+    WriteTableTab();
   }
   return true;
 }
@@ -176,6 +184,7 @@ bool TTinyDBFileIO::DeleteTable(std::string_view tableName) {
   if (!IsValidName(tableName)) DatabaseErrorFmt(kInvalidTableName, tableName);
   LockScope lock(*this);
   ReadTableTab();
+  DropDanglingTables();
   const int32_t i = GetTableIdxByName(tableName);
   if (i == -1) DatabaseErrorFmt(kTableNotFound, tableName);
   for (int32_t k = i; k + 1 < tableTab_.TableCount; ++k)
@@ -192,6 +201,7 @@ bool TTinyDBFileIO::CreateIndex(std::string_view tableName, std::string_view ind
   if (!IsValidName(indexName)) DatabaseErrorFmt(kInvalidIndexName, indexName);
   LockScope lock(*this);
   ReadTableTab();
+  DropDanglingTables();
   const int32_t i = GetTableIdxByName(tableName);
   if (i == -1) DatabaseErrorFmt(kTableNotFound, tableName);
   format::TTableHeader header;
@@ -200,7 +210,7 @@ bool TTinyDBFileIO::CreateIndex(std::string_view tableName, std::string_view ind
   if (header.IndexCount >= format::kMaxIndexes) DatabaseError(kTooManyIndexes);
   const std::string storedName = format::CutName(indexName);
   for (int32_t k = 0; k < header.IndexCount; ++k)
-    if (SameName(header.IndexHeader[static_cast<size_t>(k)].IndexName, storedName))
+    if (format::SameName(header.IndexHeader[static_cast<size_t>(k)].IndexName, storedName))
       DatabaseErrorFmt(kDuplicateIndexName, indexName);
   if (options & tiPrimary)
     for (int32_t k = 0; k < header.IndexCount; ++k)
@@ -211,10 +221,15 @@ bool TTinyDBFileIO::CreateIndex(std::string_view tableName, std::string_view ind
   if (fieldNames.empty()) DatabaseError(kFieldNameRequired);
   for (size_t a = 0; a < fieldNames.size(); ++a)
     for (size_t b = a + 1; b < fieldNames.size(); ++b)
-      if (SameName(fieldNames[a], fieldNames[b]))
+      if (format::SameName(fieldNames[a], fieldNames[b]))
         DatabaseErrorFmt(kDuplicateFieldName, fieldNames[a]);
-  for (const std::string& name : fieldNames)
-    if (GetFieldIdxByName(header, name) == -1) DatabaseErrorFmt(kFieldNotFound, name);
+  for (const std::string& name : fieldNames) {
+    const int32_t f = GetFieldIdxByName(header, name);
+    if (f == -1) DatabaseErrorFmt(kFieldNotFound, name);
+    // Keys are compared by value; a blob's content is not part of the record.
+    if (format::IsBlobFieldType(header.FieldTab[static_cast<size_t>(f)].FieldType))
+      DatabaseErrorFmt(kBlobIndexField, name);
+  }
 
   format::TIndexHeader& entry = header.IndexHeader[static_cast<size_t>(header.IndexCount)];
   entry = format::TIndexHeader{};

@@ -25,17 +25,6 @@ constexpr char kLockTimeout[] = "等待解锁超时";
 constexpr int64_t kLockOffset = 1;
 constexpr int64_t kLockLength = 1;
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 struct MemoryDatabases {
   std::mutex mutex;
   std::map<std::string, TStream*> byName;
@@ -291,22 +280,27 @@ void TTinyDBFileIO::WriteTableHeader(int32_t tableIdx, const format::TTableHeade
 }
 
 // Lookups by name read only the name field of each table header.
+// A directory entry whose header is not in the file (a table creation cut
+// short by an older writer) has no name; it matches no lookup.
 std::string TTinyDBFileIO::ReadTableName(int32_t tableIdx) {
   if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream read error");
+  const int64_t at = tableTab_.TableHeaderOffset[static_cast<size_t>(tableIdx)];
+  if (at < format::kHeadSize || at + format::kTableHeaderSize > FileSize()) return {};
   uint8_t raw[format::kNameSize];
-  ReadBuffer(tableTab_.TableHeaderOffset[static_cast<size_t>(tableIdx)], raw, sizeof raw);
+  ReadBuffer(at, raw, sizeof raw);
   return format::DecodeName(raw);
 }
 
 void TTinyDBFileIO::GetTableNames(std::vector<std::string>& list) {
   std::vector<std::string> names;
-  for (int32_t i = 0; i < tableTab_.TableCount; ++i) names.push_back(ReadTableName(i));
+  for (int32_t i = 0; i < tableTab_.TableCount; ++i)
+    if (std::string name = ReadTableName(i); !name.empty()) names.push_back(std::move(name));
   list = std::move(names);
 }
 
 int32_t TTinyDBFileIO::GetTableIdxByName(std::string_view name) {
   for (int32_t i = 0; i < tableTab_.TableCount; ++i)
-    if (SameName(ReadTableName(i), name)) return i;
+    if (format::SameStoredName(ReadTableName(i), name)) return i;
   return -1;
 }
 
@@ -318,7 +312,7 @@ bool TTinyDBFileIO::TableExists(std::string_view name) {
 int32_t TTinyDBFileIO::GetFieldIdxByName(const format::TTableHeader& header,
                                          std::string_view name) {
   for (int32_t i = 0; i < header.FieldCount; ++i)
-    if (SameName(header.FieldTab[i].FieldName, name)) return i;
+    if (format::SameStoredName(header.FieldTab[i].FieldName, name)) return i;
   return -1;
 }
 

@@ -170,6 +170,9 @@ class TTinyDBFileIO {
  private:
   TTinyDBFileStream* DiskStream() const;
   std::string ReadTableName(int32_t tableIdx);
+  // Under the lock, after ReadTableTab: drops directory entries whose header
+  // is not in the file (a table creation an older writer did not finish).
+  void DropDanglingTables();
   void CheckSignature(TStream& stream, const std::string& fileName);
   void WriteAt(int64_t position, const void* buffer, int64_t size);
 

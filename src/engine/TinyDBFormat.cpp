@@ -160,6 +160,18 @@ TIndexTabItem DecodeIndexTabItem(const uint8_t* src) {
   return TIndexTabItem{DecodeInt32(src), DecodeInt32(src + 4)};
 }
 
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool SameStoredName(std::string_view stored, std::string_view given) {
+  return SameName(stored, given.substr(0, std::min<size_t>(given.size(), kMaxNameLength)));
+}
+
 bool IsCreatableFieldType(int32_t t) {
   switch (t) {
     case ftString:
@@ -191,6 +203,11 @@ bool IsBlobFieldType(int32_t t) {
 
 bool IsSizedFieldType(int32_t t) {
   return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid;
+}
+
+bool IsValidFieldSize(int32_t t, int32_t fieldSize) {
+  if (IsBlobFieldType(t)) return fieldSize == 0;
+  return !IsSizedFieldType(t) || (fieldSize >= 1 && fieldSize <= 8192);
 }
 
 int32_t FieldSlotSize(int32_t t, int32_t fieldSize) {

@@ -8,13 +8,28 @@
 #include "engine/TDEDataSet.h"
 #include "engine/TinyDatabase.h"
 #include "framework/FieldDefs.h"
-#include "platform/doubles/ManualTimers.h"
 
 namespace engine {
 
 namespace {
 
 TTinySessionList* gSessions = nullptr;
+
+// Timers of a process without a message loop: they never tick.
+class IdleTimers : public platform::Timers {
+  class IdleTimer : public platform::Timer {
+   public:
+    void Start(uint32_t, std::function<void()>) override { running_ = true; }
+    void Stop() override { running_ = false; }
+    bool Running() const override { return running_; }
+
+   private:
+    bool running_ = false;
+  };
+
+ public:
+  std::unique_ptr<platform::Timer> CreateTimer() override { return std::make_unique<IdleTimer>(); }
+};
 
 TTinySessionList& List() {
   return gSessions ? *gSessions : Sessions();
@@ -326,8 +341,7 @@ void TTinySessionList::FreeSessionNumber(int32_t number) {
 
 platform::Timers& TTinySessionList::Timers() {
   if (timers_) return *timers_;
-  // Timers that are never advanced: without a message loop nothing ticks.
-  if (!idleTimers_) idleTimers_ = std::make_unique<platform::ManualTimers>();
+  if (!idleTimers_) idleTimers_ = std::make_unique<IdleTimers>();
   return *idleTimers_;
 }
 

@@ -34,6 +34,15 @@ void TTinyTableIO::Open() {
     TFileLockGuard lock(file_);
     try {
       Load();
+      // What a writer killed halfway left is mended at once where the file
+      // can be written; otherwise the lists keep leaving it out.
+      if (needsRecovery_ && mendOnOpen_) {
+        try {
+          Recover();
+        } catch (const std::exception&) {
+          LoadLists();
+        }
+      }
     } catch (...) {
       ClearState();
       throw;
@@ -70,6 +79,7 @@ format::TTableHeader TTinyTableIO::ReadHeader() {
 void TTinyTableIO::Load() {
   tableIdx_ = file_.FindTable(tableName_);
   if (tableIdx_ < 0) DatabaseErrorFmt("表“%s”未找到", tableName_);
+  headerOffset_ = file_.TableHeaderOffset(tableIdx_);
   header_ = ReadHeader();
 
   fieldDefs_.BeginUpdate();
@@ -99,10 +109,13 @@ void TTinyTableIO::Load() {
   indexDefs_.EndUpdate();
 
   ComputeLayout();
-  // A field whose slot size cannot be known, or a fixed part larger than the
-  // file, means a damaged header: nothing could be read or written safely.
+  // A field whose slot size cannot be known, a fixed part larger than any
+  // table can declare, or records whose fixed part is larger than the file,
+  // mean a damaged header: nothing could be read or written safely. (A wide
+  // table without records is larger than its file, which is normal.)
   for (int32_t f = 0; f < fieldDefs_.Count(); ++f)
-    if (SlotSize(f) <= 0 || int64_t{recSize_} > file_.FileSize())
+    if (SlotSize(f) <= 0 || recSize_ > format::kMaxRecordSize ||
+        (header_.RecordTotal > 0 && int64_t{recSize_} > file_.FileSize()))
       DatabaseErrorFmt("表“%s”的字段定义已损坏", tableName_);
   LoadLists();
 }
@@ -131,56 +144,84 @@ void TTinyTableIO::LoadLists() {
   ++listsVersion_;
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
-  // Every counted record has a 5-byte entry and (all but an interrupted last
-  // one) a fixed part in the file: larger totals are damage, and must not size
-  // the allocations below.
-  if (header_.RecordTotal < 0 || total > fileSize / format::kRecordTabEntrySize ||
-      (total > 0 && int64_t{total - 1} * recSize_ > fileSize))
+  // Every counted record has a 5-byte entry in the file: a larger total is
+  // damage. Nothing below is sized by the total itself, only by what was read.
+  if (header_.RecordTotal < 0 || total > fileSize / format::kRecordTabEntrySize)
     DatabaseErrorFmt("表“%s”的记录表或索引表已损坏", tableName_);
-  ResetKeyCache();
 
   // The record table, block by block. A chain that ends early (a damaged file)
-  // leaves the missing records out as if deleted.
-  recTabItems_.assign(static_cast<size_t>(total), format::TRecordTabItem{0, true});
+  // leaves the records it does not reach out, as if deleted.
+  recTabItems_.clear();
   recTabBlockOffsets_.clear();
   {
-    int32_t read = 0;
     int64_t pos = header_.RecTabOffset;
     std::vector<uint8_t> block(format::kRecordTabBlockSize);
-    while (read < total) {
+    while (static_cast<int32_t>(recTabItems_.size()) < total) {
+      const int32_t read = static_cast<int32_t>(recTabItems_.size());
       const int32_t count = std::min(format::kEntriesPerBlock, total - read);
       const int32_t bytes = 4 + count * format::kRecordTabEntrySize;
       if (pos < format::kHeadSize || pos + bytes > fileSize) break;
       file_.ReadAt(pos, block.data(), bytes);
       recTabBlockOffsets_.push_back(static_cast<int32_t>(pos));
       for (int32_t k = 0; k < count; ++k)
-        recTabItems_[read + k] =
-            format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize);
-      read += count;
+        recTabItems_.push_back(
+            format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize));
       pos = format::DecodeInt32(block.data());
+    }
+  }
+  const int32_t known = static_cast<int32_t>(recTabItems_.size());
+  ResetKeyCache();
+
+  // A live record whose fixed part is not (wholly) in the file, or that shares
+  // its fixed part with a later record, is what a writer killed after counting
+  // it leaves: it is kept out of the lists and marked deleted by the next write.
+  needsRecovery_ = false;
+  {
+    std::vector<std::pair<int32_t, int32_t>> byOffset;
+    for (int32_t n = 0; n < known; ++n) {
+      format::TRecordTabItem& item = recTabItems_[n];
+      if (item.DeleteFlag) continue;
+      if (item.DataOffset < format::kHeadSize || int64_t{item.DataOffset} + recSize_ > fileSize) {
+        item.DeleteFlag = true;
+        needsRecovery_ = true;
+        continue;
+      }
+      byOffset.emplace_back(item.DataOffset, n);
+    }
+    std::sort(byOffset.begin(), byOffset.end());
+    for (size_t k = 1; k < byOffset.size(); ++k)
+      if (byOffset[k].first == byOffset[k - 1].first) {
+        recTabItems_[byOffset[k - 1].second].DeleteFlag = true;
+        needsRecovery_ = true;
+      }
+    if (needsRecovery_) {
+      rolledBack_.clear();
+      for (int32_t n = 0; n < known; ++n)
+        if (recTabItems_[n].DeleteFlag) rolledBack_.push_back(n);
     }
   }
 
   indexLists_.assign(static_cast<size_t>(indexDefs_.Count() + 1), TIndexList());
   std::vector<TRecordRef> refs;
-  refs.reserve(static_cast<size_t>(total));
-  for (int32_t n = 0; n < total; ++n)
+  refs.reserve(static_cast<size_t>(known));
+  for (int32_t n = 0; n < known; ++n)
     if (!recTabItems_[n].DeleteFlag) refs.push_back(TRecordRef{recTabItems_[n].DataOffset, n});
   indexLists_[0].Assign(refs);
+  const int32_t live = static_cast<int32_t>(refs.size());
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
-  std::vector<int32_t> next(static_cast<size_t>(total));
+  std::vector<int32_t> next(static_cast<size_t>(known));
   std::vector<uint8_t> block(format::kIndexTabBlockSize);
   std::vector<bool> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
-    if (ih.IndexOffset == 0 || total == 0) continue;
+    if (ih.IndexOffset == 0 || known == 0) continue;
     // Entries not reached through the block chain stay unknown (-2).
     std::fill(next.begin(), next.end(), -2);
     int32_t read = 0;
     int64_t pos = ih.IndexOffset;
-    while (read < total) {
-      const int32_t count = std::min(format::kEntriesPerBlock, total - read);
+    while (read < known) {
+      const int32_t count = std::min(format::kEntriesPerBlock, known - read);
       const int32_t bytes = 4 + count * format::kIndexTabEntrySize;
       if (pos < format::kHeadSize || pos + bytes > fileSize) break;
       file_.ReadAt(pos, block.data(), bytes);
@@ -192,21 +233,40 @@ void TTinyTableIO::LoadLists() {
       pos = format::DecodeInt32(block.data());
     }
     refs.clear();
-    seen.assign(static_cast<size_t>(total), false);
+    seen.assign(static_cast<size_t>(known), false);
     int32_t cur = ih.StartIndex;
-    for (int32_t steps = 0; steps < total && cur >= 0 && cur < total && !seen[cur]; ++steps) {
+    for (int32_t steps = 0; steps < total && cur >= 0 && cur < known && !seen[cur]; ++steps) {
       seen[cur] = true;
       if (!recTabItems_[cur].DeleteFlag)
         refs.push_back(TRecordRef{recTabItems_[cur].DataOffset, cur});
       cur = next[cur];
     }
     indexLists_[i + 1].Assign(refs);
+    // A live record the chain does not reach: an append or a move between
+    // chain places that was cut short. Mended when every block is there.
+    int32_t reached = 0;
+    for (bool r : seen) reached += r ? 1 : 0;
+    if ((reached < known || static_cast<int32_t>(refs.size()) < live) && read == known)
+      needsRecovery_ = true;
   }
 }
 
 void TTinyTableIO::Refresh() {
   if (tableIdx_ < 0) return;
-  format::TTableHeader onFile = ReadHeader();
+  // The directory may have changed under us (a table deleted or created by
+  // another writer): the header is found again by name when its place moved.
+  file_.ReloadDirectory();
+  bool moved = true;
+  format::TTableHeader onFile;
+  if (tableIdx_ < file_.TableCount() && file_.TableHeaderOffset(tableIdx_) == headerOffset_) {
+    onFile = ReadHeader();
+    moved = !format::SameStoredName(onFile.TableName, tableName_);
+  }
+  if (moved) {
+    Load();
+    stale_ = false;
+    return;
+  }
   bool changed =
       stale_ || onFile.RecordTotal != header_.RecordTotal ||
       onFile.FieldCount != header_.FieldCount || onFile.AutoIncCounter != header_.AutoIncCounter ||
@@ -290,7 +350,7 @@ const uint8_t* TTinyTableIO::StoredKeySlot(const TRecordRef& ref, int32_t fieldI
     return scratchStored_.data();
   }
   uint8_t* place = cache.bytes.data() + n * static_cast<size_t>(cache.slotSize);
-  if (!cache.known[n]) {
+  if (!cache.known[n] || freshKeys_) {
     ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
     std::memcpy(place, scratchStored_.data(), static_cast<size_t>(cache.slotSize));
     cache.known[n] = 1;
@@ -303,11 +363,19 @@ void TTinyTableIO::ResetKeyCache() {
   for (int32_t i = 0; i < indexDefs_.Count(); ++i)
     for (int32_t f : indexDefs_.Items(i).FieldIdxes)
       if (!IsBlobType(fieldDefs_.Items(f).FieldType)) keyCache_[f].slotSize = SlotSize(f);
-  const size_t total = static_cast<size_t>(std::max(header_.RecordTotal, 0));
+  const size_t total = recTabItems_.size();
   for (TKeyCache& cache : keyCache_) {
     if (cache.slotSize == 0) continue;
     cache.bytes.assign(total * static_cast<size_t>(cache.slotSize), 0);
     cache.known.assign(total, 0);
+  }
+}
+
+void TTinyTableIO::ResizeKeyCache(int32_t count) {
+  for (TKeyCache& cache : keyCache_) {
+    if (cache.slotSize == 0 || cache.known.size() >= static_cast<size_t>(count)) continue;
+    cache.known.resize(static_cast<size_t>(count), 0);
+    cache.bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(cache.slotSize), 0);
   }
 }
 

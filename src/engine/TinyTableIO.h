@@ -47,6 +47,9 @@ class TTinyTableIO : public TBlobFetcher {
 
   // Loads the table on the first opener ("表“%s”未找到" for an unknown name).
   void Open();
+  // Whether the first opener mends what an interrupted writer left (as every
+  // write does first); off for a check that must see the file as it is.
+  void SetMendOnOpen(bool mend) { mendOnOpen_ = mend; }
   // The last closer clears definitions and lists.
   void Close();
 
@@ -151,6 +154,29 @@ class TTinyTableIO : public TBlobFetcher {
   // After a write failed: marks the state stale and takes the file's state
   // again; a failure of that read is dropped, the caller rethrows the first.
   void RefreshAfterFailure();
+  // Under the lock, before a write: finishes or undoes what a writer killed in
+  // the middle of an operation left behind (noted by LoadLists): a counted
+  // record without its fixed part, or two records on one fixed part, is marked
+  // deleted; a live record missing from an index chain is linked in at its
+  // key's place.
+  void Recover();
+  // Thrown inside a write when a fact it relies on (a chain neighbour, a
+  // deleted flag) no longer matches the file; the write reloads and retries.
+  struct TStaleState {};
+  // Raises TStaleState unless, in index indexIdx's chain on file, the first
+  // live record after prevRec (-1: the chain's head) other than skipRec is
+  // expectedNext (-1: none), and prevRec is live.
+  void CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32_t expectedNext,
+                            int32_t skipRec);
+  // The record's deleted flag as the file holds it now.
+  bool DeletedOnFile(int32_t recIndex);
+  // Where the record with buffers' key goes in index indexIdx's list, checked
+  // against the file's chain; with unique, "无效的唯一字段值“%s”" when a live
+  // record other than skipRec holds the key. The list must not hold skipRec.
+  int32_t PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, int32_t skipRec);
+  // Runs plan (which decides from the lists and the file's current keys) until
+  // the lists it used match the file, reloading them in between.
+  void WithCurrentLists(const std::function<void()>& plan);
   void ComputeLayout();
   int32_t SlotSize(int32_t fieldIdx) const;
   // Reads and decodes one field's slot of the record whose fixed part is at
@@ -200,13 +226,18 @@ class TTinyTableIO : public TBlobFetcher {
   // Writes a blob's stored bytes at offset (read back and checked when the file
   // asks for it), then its filler.
   void WriteBlob(TMemoryStream& plain, TMemoryStream& encoded, int64_t offset, int32_t fieldIdx);
-  void WriteHeaderFields(bool withAutoInc);
+  // One 32-bit field of the table header in the file.
+  void WriteInt32Field(int32_t offsetInHeader, int32_t value);
   void WriteWholeHeader();
   int64_t IndexEntryPos(int32_t indexIdx, int32_t recIndex) const;
   format::TIndexTabItem ReadIndexEntry(int32_t indexIdx, int32_t recIndex);
   void WriteIndexEntry(int32_t indexIdx, const format::TIndexTabItem& item);
-  void AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& onAppend);
-  void ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove);
+  // places: where the record goes in each index list.
+  void AppendRecordLocked(TFieldBuffers& buffers, const std::vector<int32_t>& places,
+                          const TOnAppend& onAppend);
+  void ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex, const TOnMove& onMove);
+  // Makes room in the key cache for records up to count.
+  void ResizeKeyCache(int32_t count);
   void CheckFileRoom(int64_t bytes);
   // Sets the deleted flag of a record's record-table entry in the file.
   void MarkDeleted(int32_t recIndex);
@@ -217,7 +248,14 @@ class TTinyTableIO : public TBlobFetcher {
   int32_t tableIdx_ = -1;
   int32_t refCount_ = 0;
   bool stale_ = false;
-  int32_t pendingRecord_ = -1;  // counted by an append that has not finished
+  // Compared keys are read from the file (and cached), not taken from the
+  // cache: set while a write decides where a record goes.
+  bool freshKeys_ = false;
+  // LoadLists saw what an interrupted writer leaves; Recover mends it.
+  bool needsRecovery_ = false;
+  bool mendOnOpen_ = true;
+  std::vector<int32_t> rolledBack_;  // live on file, to be marked deleted
+  int32_t headerOffset_ = -1;        // of this table's header when last loaded
   TTinyFieldDefs fieldDefs_;
   TTinyIndexDefs indexDefs_;
   format::TTableHeader header_;

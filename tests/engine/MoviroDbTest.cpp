@@ -1,7 +1,9 @@
 // The moviro-db program end to end: structure commands, errors and exit status,
 // and that a password given to it never shows in its output.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <filesystem>
 
 #include <cstdio>
 #include <string>
@@ -61,13 +63,17 @@ TEST(MoviroDb, ErrorsCarryTheEngineTextsAndExitWithOne) {
   const struct {
     std::string args, text;
   } cases[] = {
-      {"create-table " + db + " t s:String:0", "无效的字段大小"},
+      {"create-table " + db + " t a:Integer s:String:0",
+       "table \"t\": field \"s\": 无效的字段大小"},
+      {"create-table " + db + " t a:AutoInc b:AutoInc", "table \"t\": "},
+      {"create-index " + db + " none i a", "table \"none\", index \"i\": 表“none”未找到"},
+      {"create-index " + db + " t i a b c d e f g h i", "an index has at most 8 fields"},
       {"create-table " + db + " t w:WideString:5", "字段“w”是一个不支持的类型"},
       {"create-table " + db + " t x:Bogus", "unknown field type Bogus"},
-      {"create-index " + db + " none i a", "表“none”未找到"},
       {"info '" + dir.File("missing.dat") + "'", "不能打开文件 " + dir.File("missing.dat")},
       {"create " + db + " --encrypt DES --password x", "加密算法模块“DES”未找到"},
       {"create " + db + " --password x", "a password is only used with --encrypt"},
+      {"create " + db + " --encrypt Blowfish --password ''", "a password that is not empty"},
       {"info " + db + " --bogus", "unknown option --bogus"},
       {"frobnicate", "unknown command frobnicate"},
   };
@@ -86,7 +92,31 @@ TEST(MoviroDb, ErrorsCarryTheEngineTextsAndExitWithOne) {
   ASSERT_EQ(RunTool("create " + enc + " --encrypt Gost --password k").status, 0);
   const Result denied = RunTool("create-table " + enc + " t a:Integer --password j");
   EXPECT_EQ(denied.status, 1);
-  EXPECT_NE(denied.output.find("拒绝访问"), std::string::npos) << denied.output;
+  EXPECT_NE(denied.output.find("file \"" + dir.File("e.dat") + "\": 拒绝访问"), std::string::npos)
+      << denied.output;
+}
+
+TEST(MoviroDb, EveryCommandsHelpShowsEveryPasswordOption) {
+  for (const char* command :
+       {"create", "create-table", "create-index", "info", "insert", "dump", "delete", "check"}) {
+    const Result help = RunTool(std::string(command) + " --help");
+    EXPECT_EQ(help.status, 0) << command;
+    for (const char* option : {"--password-file", "--password P", "MOVIRO_DB_PASSWORD"})
+      EXPECT_NE(help.output.find(option), std::string::npos) << command << ": " << option;
+  }
+}
+
+TEST(MoviroDb, CreateKeepsAnExistingFileAndCheckTellsUnreadableFromDamaged) {
+  storage_test::TempDir dir;
+  const std::string db = dir.File("keep.dat");
+  ASSERT_EQ(RunTool("create " + db).status, 0);
+  const auto again = RunTool("create " + db);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.output.find("exists already"), std::string::npos) << again.output;
+  EXPECT_EQ(RunTool("create " + db + " --force").status, 0);
+  EXPECT_EQ(RunTool("check " + db).status, 0);
+  std::filesystem::resize_file(db, 100);
+  EXPECT_EQ(RunTool("check " + db).status, 2);
 }
 
 }  // namespace

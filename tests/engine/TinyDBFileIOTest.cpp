@@ -163,9 +163,11 @@ TEST_F(OpenChecks, DamagedFilesRaiseErrorsNotCrashes) {
   TTinyDBFileIO io(nullptr, fs_);
   io.Open("/db", mtDisk, false, false);
   EXPECT_EQ(io.TableCount(), 256);
-  std::vector<std::string> names;
-  EXPECT_THROW(io.GetTableNames(names), EStreamError);
-  EXPECT_THROW(io.TableExists("t"), EStreamError);
+  // Entries whose header is not in the file name no table.
+  std::vector<std::string> names{"x"};
+  io.GetTableNames(names);
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(io.TableExists("t"));
 
   // Encryption named with an unknown cipher.
   b = head_;

@@ -1,6 +1,7 @@
 # Tests of the database component, sessions and the table dataset.
 moviro_test(engine_dataset_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/TinyDatabaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableTest.cpp
   DEPS moviro_engine)
 target_compile_definitions(engine_dataset_tests PRIVATE
