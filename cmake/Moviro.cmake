@@ -2,6 +2,11 @@
 
 add_library(moviro_options INTERFACE)
 target_compile_options(moviro_options INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 warns about overlapping copies inside its own string code when it inlines it at -O3
+# (a known false positive); later versions do not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(moviro_options INTERFACE -Wno-restrict)
+endif()
 # Off by default: a first build must build with whatever compiler the system ships; CI turns it on.
 if(MOVIRO_WERROR)
   target_compile_options(moviro_options INTERFACE -Werror)

@@ -20,6 +20,7 @@
 #include "companion/CompanionLink.h"
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/PosixWindowMessages.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void BM_SendAddDownload(benchmark::State& state) {
   while (!windows.FindWindowA(companion::kMainWindowClass)) ::usleep(1000);
   const std::string url = "http://example.com/movies/a-rather-long-name/movie.swf";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(companion::SendAddDownload(url, 3));
+    benchmark::DoNotOptimize(companion::SendAddDownload(url, 3, windows));
   }
 }
 BENCHMARK(BM_SendAddDownload);
@@ -135,9 +136,10 @@ BENCHMARK(BM_AnchorReadRegistryBytes);
 
 void BM_ReadInstallPath(benchmark::State& state) {
   TheSandbox();
-  platform::DefaultRegistry().WriteString(companion::kInstallPathRoot, companion::kInstallPathKey,
-                                          companion::kInstallPathValue, "/opt/Mo viro/");
-  for (auto _ : state) benchmark::DoNotOptimize(companion::ReadInstallPath());
+  platform::Registry& registry = platform::DefaultRegistry();
+  registry.WriteString(companion::kInstallPathRoot, companion::kInstallPathKey,
+                       companion::kInstallPathValue, "/opt/Mo viro/");
+  for (auto _ : state) benchmark::DoNotOptimize(companion::ReadInstallPath(registry));
 }
 BENCHMARK(BM_ReadInstallPath);
 

@@ -21,6 +21,7 @@
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
 #include "platform/ModuleLoader.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 
@@ -74,10 +75,10 @@ class EngineTable {
  public:
   EngineTable(const std::string& path, bool create) {
     if (create) {
-      TTinyDBFileIO maker(nullptr);
+      TTinyDBFileIO maker(nullptr, platform::PosixFileSystem());
       maker.CreateDatabase(path, false, 0, "ZLIB", true, "Blowfish", kPassword, true);
     }
-    io_ = std::make_unique<TTinyDBFileIO>(&link_);
+    io_ = std::make_unique<TTinyDBFileIO>(&link_, platform::PosixFileSystem());
     io_->Open(path, mtDisk, false, false);
     io_->CheckPassword(kPassword);
     if (create) {

@@ -13,8 +13,7 @@
 #include "automation/ComDocumentSource.h"
 #include "companion/CompanionLink.h"
 #include "engine/TinySession.h"
-#include "platform/FileSystem.h"
-#include "platform/Registry.h"
+#include "platform/posix/PosixServices.h"
 #include "scan/ScanDocument.h"
 #include "store/AppDao.h"
 #include "store/CategoryDelegate.h"
@@ -24,6 +23,7 @@
 #include "window/CompanionLinkPort.h"
 #include "window/EventNotifier.h"
 #include "window/QtDesktop.h"
+#include "window/QtTimers.h"
 #include "window/UnitShowAllSwf.h"
 #include "window/WindowScript.h"
 
@@ -70,9 +70,9 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
 
 class FormWindow : public FlashListWindow {
  public:
-  FormWindow(const std::optional<WindowScriptSettings>& script, platform::WindowMessages& windows,
+  FormWindow(const platform::Services& platform, const std::optional<WindowScriptSettings>& script,
              store::ICategorySource* categories, window::TWindowUtil* windowUtil)
-      : script_(script), companion_(windows) {
+      : script_(script), companion_(platform.Messages) {
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop_;
     if (script_) {
@@ -81,7 +81,7 @@ class FormWindow : public FlashListWindow {
       services.Desktop = scriptDesktop_.get();
     }
     services.Companion = &companion_;
-    services.Messages = &windows;
+    services.Messages = &platform.Messages;
     services.Categories = categories;
     services.WindowUtil = windowUtil;
     form_ = std::make_unique<window::TFormShowAllSwf>(services);
@@ -108,26 +108,29 @@ class FormWindow : public FlashListWindow {
 
 class ModuleRuntime::Services : public ListFlashServices {
  public:
-  Services(platform::WindowMessages& windows, store::ICategorySource& categories,
+  Services(const platform::Services& platform, store::ICategorySource& categories,
            window::TWindowUtil& windowUtil, store::TEventLogger& eventLogger)
-      : windows_(windows),
+      : platform_(platform),
         categories_(categories),
         windowUtil_(windowUtil),
         eventLogger_(eventLogger) {}
 
-  bool StartCompanionIfNeeded() override { return companion::StartCompanionIfNeeded(installPath_); }
+  bool StartCompanionIfNeeded() override {
+    return companion::StartCompanionIfNeeded(installPath_,
+                                             companion::CompanionServicesOf(platform_));
+  }
   void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) override {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<FormWindow>(script_, windows_, &categories_, &windowUtil_);
+    return std::make_unique<FormWindow>(platform_, script_, &categories_, &windowUtil_);
   }
   void LogEvent(const std::string& text) override { eventLogger_.LogEvent(text); }
 
   std::optional<WindowScriptSettings> script_;
 
  private:
-  platform::WindowMessages& windows_;
+  const platform::Services& platform_;
   store::ICategorySource& categories_;
   window::TWindowUtil& windowUtil_;
   store::TEventLogger& eventLogger_;
@@ -164,28 +167,23 @@ void ShowStartupError(const std::string& text) {
 }
 }  // namespace
 
-ModuleRuntimeServices DefaultModuleRuntimeServices() {
-  ModuleRuntimeServices services;
-  services.Registry = &platform::DefaultRegistry();
-  services.Files = &platform::PosixFileSystem();
-  services.Windows = &platform::DefaultWindowMessages();
+ModuleRuntimeSettings DefaultModuleRuntimeSettings() {
+  ModuleRuntimeSettings settings;
   const char* password = std::getenv("MOVIRO_DB_PASSWORD");
-  services.DatabasePassword = password ? password : store::kDefaultDatabasePassword;
-  services.ReportStartupError = ShowStartupError;
-  return services;
+  settings.DatabasePassword = password ? password : store::kDefaultDatabasePassword;
+  settings.ReportStartupError = ShowStartupError;
+  return settings;
 }
 
-ModuleRuntime::ModuleRuntime(ModuleRuntimeServices services) : platform_(std::move(services)) {
-  if (!platform_.Registry || !platform_.Files || !platform_.Windows)
-    throw std::invalid_argument("ModuleRuntime needs a registry, a file system and endpoints");
+ModuleRuntime::ModuleRuntime(ModuleRuntimeSettings settings) : settings_(std::move(settings)) {
   try {
     Startup();
   } catch (const std::exception& error) {
-    if (platform_.ReportStartupError) platform_.ReportStartupError(error.what());
+    if (settings_.ReportStartupError) settings_.ReportStartupError(error.what());
     Shutdown();
     throw;
   } catch (...) {
-    if (platform_.ReportStartupError) platform_.ReportStartupError("unknown error");
+    if (settings_.ReportStartupError) settings_.ReportStartupError("unknown error");
     Shutdown();
     throw;
   }
@@ -196,11 +194,11 @@ ModuleRuntime::~ModuleRuntime() {
 }
 
 void ModuleRuntime::Done(std::string_view step) {
-  if (platform_.Trace) platform_.Trace(std::string("+") + std::string(step));
+  if (settings_.Trace) settings_.Trace(std::string("+") + std::string(step));
 }
 
 void ModuleRuntime::Undone(std::string_view step) {
-  if (platform_.Trace) platform_.Trace(std::string("-") + std::string(step));
+  if (settings_.Trace) settings_.Trace(std::string("-") + std::string(step));
 }
 
 void ModuleRuntime::Startup() {
@@ -211,19 +209,26 @@ void ModuleRuntime::Startup() {
     application_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
   }
   window::InstallQtTranslations();
-  appDao_ = std::make_unique<store::TAppDao>(*platform_.Files);
+  if (settings_.Platform) {
+    platform_ = settings_.Platform;
+  } else {
+    timers_ = std::make_unique<window::QtTimers>();
+    ownPlatform_ = std::make_unique<platform::Services>(platform::PosixServices(*timers_));
+    platform_ = ownPlatform_.get();
+  }
+  appDao_ = std::make_unique<store::TAppDao>(platform_->Files);
 
   windowUtil_ = std::make_unique<window::TWindowUtil>();
   Done("WindowUtil");
 
   // The engine's session list and its default session, working on the module's files.
-  engine::Sessions().SetFileSystem(*platform_.Files);
+  engine::Sessions().SetFileSystem(platform_->Files);
   engine::Session();
   sessionsStarted_ = true;
   Done("Sessions");
 
-  store_ = store::InitCollectionStore(companion::ReadInstallPath(*platform_.Registry),
-                                      platform_.DatabasePassword, *appDao_);
+  store_ = store::InitCollectionStore(companion::ReadInstallPath(platform_->Registry),
+                                      settings_.DatabasePassword, *appDao_);
   Done("CollectionStore");
 
   databaseOpen_ = true;  // what InitDatabase opened before failing is closed at shutdown too
@@ -236,8 +241,8 @@ void ModuleRuntime::Startup() {
   eventLogger_ = std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>());
   Done("Delegates");
 
-  services_ = std::make_unique<Services>(*platform_.Windows, *categoryDelegate_, *windowUtil_,
-                                         *eventLogger_);
+  services_ =
+      std::make_unique<Services>(*platform_, *categoryDelegate_, *windowUtil_, *eventLogger_);
   module_ = std::make_unique<ListFlashModule>(*services_);
   Done("ListFlash");
 }
@@ -276,6 +281,8 @@ void ModuleRuntime::Shutdown() {
     if (databaseOpen_) Undone("Database");
     databaseOpen_ = false;
   }
+  ownPlatform_.reset();
+  timers_.reset();
   if (application_) {
     // Notices still on screen belong to our application object: they go with it.
     // Guarded: a window may take windows it owns along when it goes.

@@ -13,14 +13,13 @@
 
 #include "automation/ListFlash.h"
 #include "automation/WindowScript.h"
+#include "platform/Services.h"
 
 class QApplication;
 
-namespace platform {
-class FileSystem;
-class Registry;
-class WindowMessages;
-}  // namespace platform
+namespace window {
+class QtTimers;
+}
 
 namespace store {
 class TAppDao;
@@ -51,11 +50,10 @@ struct WindowScriptSettings {
   void (*OnReport)(void*, const char*) = nullptr;
 };
 
-// The platform services the module runs on; none is owned, all must outlive the runtime.
-struct ModuleRuntimeServices {
-  platform::Registry* Registry = nullptr;  // the companion's install path
-  platform::FileSystem* Files = nullptr;   // the collection database
-  platform::WindowMessages* Windows = nullptr;
+// How the module starts.
+struct ModuleRuntimeSettings {
+  // The platform services; none: the system's, with the window toolkit's timers.
+  const platform::Services* Platform = nullptr;
   // The collection database's password; must match the companion application's.
   std::string DatabasePassword;
   // Shows a start-up failure to the user before the steps already done are undone.
@@ -64,19 +62,20 @@ struct ModuleRuntimeServices {
   std::function<void(std::string_view)> Trace;
 };
 
-// The services of this process: the per-user registry, the disk, the desktop's endpoints, the
-// password setting MOVIRO_DB_PASSWORD (default "wkp"), and a message box for start-up failures
-// when there is a display (without one the host prints the failure).
-ModuleRuntimeServices DefaultModuleRuntimeServices();
+// The password setting MOVIRO_DB_PASSWORD (default "wkp"), and a message box for start-up
+// failures when there is a display (without one the host prints the failure).
+ModuleRuntimeSettings DefaultModuleRuntimeSettings();
 
 class ModuleRuntime {
  public:
   // Runs start-up. When a step fails the error is reported, the steps already done are
   // undone, and the error is raised again (the module then fails to load).
-  explicit ModuleRuntime(ModuleRuntimeServices services = DefaultModuleRuntimeServices());
+  explicit ModuleRuntime(ModuleRuntimeSettings settings = DefaultModuleRuntimeSettings());
   ~ModuleRuntime();
 
   ListFlashModule& Module() { return *module_; }
+  // The module's platform services: the system's, with the toolkit's timers.
+  const platform::Services& Platform() const { return *platform_; }
   void SetWindowScript(std::optional<WindowScriptSettings> script);
 
   const std::string& DatabasePath() const;
@@ -90,9 +89,12 @@ class ModuleRuntime {
   void Done(std::string_view step);
   void Undone(std::string_view step);
 
-  ModuleRuntimeServices platform_;
+  ModuleRuntimeSettings settings_;
+  const platform::Services* platform_ = nullptr;
   // The application object and the components it owns, released last.
   std::unique_ptr<QApplication> application_;
+  std::unique_ptr<window::QtTimers> timers_;
+  std::unique_ptr<platform::Services> ownPlatform_;
   std::unique_ptr<store::TAppDao> appDao_;
   // Start-up steps 1 to 6, in order.
   std::unique_ptr<window::TWindowUtil> windowUtil_;

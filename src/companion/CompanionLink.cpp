@@ -17,9 +17,8 @@ std::optional<std::string> TryReadInstallPath(platform::Registry& registry) {
 
 }  // namespace
 
-CompanionServices DefaultCompanionServices() {
-  return {&platform::DefaultRegistry(), &platform::DefaultWindowMessages(),
-          &platform::DefaultNamedEvents(), &platform::DefaultProcessStarter()};
+CompanionServices CompanionServicesOf(const platform::Services& services) {
+  return {&services.Registry, &services.Messages, &services.Events, &services.Processes};
 }
 
 std::string ReadInstallPath(platform::Registry& registry) {

@@ -9,6 +9,7 @@
 #include "platform/NamedEvent.h"
 #include "platform/ProcessStart.h"
 #include "platform/Registry.h"
+#include "platform/Services.h"
 #include "platform/WindowMessages.h"
 
 namespace companion {
@@ -32,39 +33,37 @@ struct CompanionServices {
   platform::ProcessStarter* Processes;
 };
 
-// The process-wide default services (this user's registry, endpoints, events).
-CompanionServices DefaultCompanionServices();
+// The link's part of the process's services.
+CompanionServices CompanionServicesOf(const platform::Services& services);
 
 // The install folder from "installpath" under HKEY_CURRENT_USER
 // "\SoftWare\moviro\" (the key is created when missing); "" when the value is
 // missing or the key cannot be opened. A value that is no string throws
 // platform::ERegistryException "Invalid data type for 'installpath'"; a
 // registry file that does not parse throws too.
-std::string ReadInstallPath(platform::Registry& registry = platform::DefaultRegistry());
+std::string ReadInstallPath(platform::Registry& registry);
 
 // Reads `installPath` afresh (kept when the key cannot be opened); when no
 // companion main window exists, starts installPath + "moviro.exe -mini" and
 // waits up to 3000 ms for it to signal "MoviroCreating". True when it started
 // the companion (whatever the start's outcome).
-bool StartCompanionIfNeeded(std::string& installPath,
-                            const CompanionServices& services = DefaultCompanionServices());
+bool StartCompanionIfNeeded(std::string& installPath, const CompanionServices& services);
 
 // Sends one movie to the companion's main window (looked up for every call)
 // as a WM_COPYDATA add-download record, and waits for it to be handled.
 // False when no main window was found (nothing is delivered).
 bool SendAddDownload(const std::string& url, int32_t categoryId,
-                     platform::WindowMessages& windows = platform::DefaultWindowMessages());
+                     platform::WindowMessages& windows);
 
 // The registered number of "ref1", as last obtained by RegisterRefreshMessage
 // or PostRefresh; 0 before.
 extern platform::UINT RefreshMessage;
 
 // Sets RefreshMessage := RegisterWindowMessageA("ref1") and returns it.
-platform::UINT RegisterRefreshMessage(
-    platform::WindowMessages& windows = platform::DefaultWindowMessages());
+platform::UINT RegisterRefreshMessage(platform::WindowMessages& windows);
 
 // Posts "ref1" (wParam 0, lParam 0) to the companion's main window without
 // waiting; false when no main window exists (nothing is posted).
-bool PostRefresh(platform::WindowMessages& windows = platform::DefaultWindowMessages());
+bool PostRefresh(platform::WindowMessages& windows);
 
 }  // namespace companion

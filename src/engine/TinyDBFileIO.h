@@ -70,8 +70,7 @@ class TTinyDBFileIO {
  public:
   // database (not owned, may be null) supplies the medium, sharing, lock
   // settings and progress handlers; fs is where mtDisk files live.
-  explicit TTinyDBFileIO(TTinyDatabaseLink* database,
-                         platform::FileSystem& fs = platform::PosixFileSystem());
+  TTinyDBFileIO(TTinyDatabaseLink* database, platform::FileSystem& fs);
   ~TTinyDBFileIO();
   TTinyDBFileIO(const TTinyDBFileIO&) = delete;
   TTinyDBFileIO& operator=(const TTinyDBFileIO&) = delete;

@@ -1,7 +1,7 @@
 // File services of the platform layer: opening with access and sharing modes,
 // positional reads and writes, size, truncation, byte-range locks, flushing, the
 // read-only attribute and sleeping. FileSystem is the interface handed to the
-// code that needs files; PosixFileSystem() is the operating-system backend,
+// code that needs files; PosixFileSystem() (posix/) is the operating-system backend,
 // ForwardingFileSystem forwards every call (subclass it to override one); the
 // doubles (in-memory, fault-injecting) are in doubles/.
 // File objects are used from one thread at a time; the file systems themselves
@@ -75,9 +75,6 @@ class FileSystem {
   virtual void DeleteFile(const std::string& path) = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
 };
-
-// The process-wide operating-system backend.
-FileSystem& PosixFileSystem();
 
 // Creates the file at `path` (emptying one that exists) and writes `size`
 // bytes to it; for tests and tools that lay a file down in one step.

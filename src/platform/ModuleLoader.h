@@ -28,9 +28,6 @@ class ModuleLoader {
   virtual std::unique_ptr<LoadedModule> Load(const std::string& path) = 0;
 };
 
-// The loader of this operating system.
-ModuleLoader& SystemModuleLoader();
-
 // Full path of the loaded module (or program) that contains the given code or data address;
 // empty when none does.
 std::string ModulePathOf(const void* address);

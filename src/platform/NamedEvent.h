@@ -45,7 +45,4 @@ class NamedEvents {
                                                    bool initialState) = 0;
 };
 
-// Events of this user's runtime folder (RuntimeDir() at each call).
-NamedEvents& DefaultNamedEvents();
-
 }  // namespace platform

@@ -37,8 +37,4 @@ class ProcessStarter {
   virtual bool WinExec(const std::string& commandLine, int showCmd) = 0;
 };
 
-// Starts programs as processes of their own (own session, standard streams
-// on /dev/null, reaped when they end).
-ProcessStarter& DefaultProcessStarter();
-
 }  // namespace platform

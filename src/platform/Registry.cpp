@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/posix/PosixRegistry.h"
+#include "platform/posix/PosixServices.h"
 
 namespace platform {
 

@@ -57,10 +57,6 @@ class Registry {
   std::vector<std::string> GetValueNames(RootKey root, std::string_view path);
 };
 
-// The registry of this user, kept in the file that RegistryFilePath() names at
-// the time of each call (so tests may point MOVIRO_REGISTRY elsewhere).
-Registry& DefaultRegistry();
-
 // $MOVIRO_REGISTRY when set, else $XDG_CONFIG_HOME/moviro/user.reg
 // (~/.config/moviro/user.reg when XDG_CONFIG_HOME is unset or empty).
 std::string RegistryFilePath();

@@ -117,7 +117,4 @@ class WindowMessages {
   virtual UINT RegisterWindowMessageA(const std::string& name) = 0;
 };
 
-// The window messages of this user's runtime folder (RuntimeDir() at each call).
-WindowMessages& DefaultWindowMessages();
-
 }  // namespace platform

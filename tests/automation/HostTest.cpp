@@ -15,6 +15,7 @@
 #include "companion/CompanionLink.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 

@@ -1,18 +1,14 @@
 // The module's start-up steps in their order, their undoing on a failure, and the shutdown in
-// reverse order, in this process over in-memory registry and endpoints.
+// reverse order, in this process over the platform's doubles (files and registry in memory).
 #include "automation/ModuleRuntime.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPointer>
-#include <filesystem>
-#include <random>
 
 #include "companion/CompanionLink.h"
-#include "platform/FileSystem.h"
-#include "platform/doubles/MemoryRegistry.h"
-#include "platform/doubles/MemoryWindowMessages.h"
+#include "platform/doubles/TestServices.h"
 #include "store/CategoryDelegate.h"
 #include "window/CategoryManageUnit.h"
 #include "window/QtDesktop.h"
@@ -20,32 +16,22 @@
 namespace automation {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ModuleRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("moviro-runtime-" + std::to_string(random()));
-    fs::create_directories(dir_);
-    registry.WriteString(companion::kInstallPathRoot, companion::kInstallPathKey,
-                         companion::kInstallPathValue, dir_.string() + "/");
+    platform.Registry.WriteString(companion::kInstallPathRoot, companion::kInstallPathKey,
+                                  companion::kInstallPathValue, "/app/");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  ModuleRuntimeServices Services() {
-    ModuleRuntimeServices s;
-    s.Registry = &registry;
-    s.Files = &platform::PosixFileSystem();
-    s.Windows = &windows;
+  ModuleRuntimeSettings Services() {
+    ModuleRuntimeSettings s;
+    s.Platform = &platform.Get();
     s.DatabasePassword = "wkp";
     s.ReportStartupError = [this](const std::string& text) { reported.push_back(text); };
     s.Trace = [this](std::string_view step) { trace += std::string(step) + " "; };
     return s;
   }
 
-  fs::path dir_;
-  platform::MemoryRegistry registry;
-  platform::MemoryWindowMessages windows;
+  platform::TestServices platform;
   std::string trace;
   std::vector<std::string> reported;
 };
@@ -56,8 +42,8 @@ TEST_F(ModuleRuntimeTest, StartsInOrderAndShutsDownInReverse) {
     ModuleRuntime runtime(Services());
     EXPECT_EQ(trace, "+WindowUtil +Sessions +CollectionStore +Database +Delegates +ListFlash ");
     trace.clear();
-    EXPECT_EQ(runtime.DatabasePath(), dir_.string() + "/moviro.dat");
-    EXPECT_TRUE(fs::exists(runtime.DatabasePath()));
+    EXPECT_EQ(runtime.DatabasePath(), "/app/moviro.dat");
+    EXPECT_TRUE(platform.Files.FileExists(runtime.DatabasePath()));
     EXPECT_EQ(runtime.CategoryDelegate().ListCategories().size(), 6u);
     EXPECT_TRUE(runtime.Module().FlashUrls.empty());
     // An editor still open at unload goes with the application object.
@@ -73,8 +59,8 @@ TEST_F(ModuleRuntimeTest, StartsInOrderAndShutsDownInReverse) {
 }
 
 TEST_F(ModuleRuntimeTest, AFailingStepIsReportedAndTheStepsDoneAreUndone) {
-  registry.WriteInteger(companion::kInstallPathRoot, companion::kInstallPathKey,
-                        companion::kInstallPathValue, 7);
+  platform.Registry.WriteInteger(companion::kInstallPathRoot, companion::kInstallPathKey,
+                                 companion::kInstallPathValue, 7);
   EXPECT_THROW(ModuleRuntime runtime(Services()), std::exception);
   EXPECT_EQ(trace, "+WindowUtil +Sessions -Sessions -WindowUtil ");
   ASSERT_EQ(reported.size(), 1u);
@@ -85,7 +71,7 @@ TEST_F(ModuleRuntimeTest, AFailingStepIsReportedAndTheStepsDoneAreUndone) {
 TEST_F(ModuleRuntimeTest, ADatabaseThatCannotBeOpenedEndsStartUpWithTheEnginesError) {
   { ModuleRuntime made(Services()); }
   trace.clear();
-  ModuleRuntimeServices other = Services();
+  ModuleRuntimeSettings other = Services();
   other.DatabasePassword = "abc";
   EXPECT_THROW(ModuleRuntime runtime(other), std::exception);
   EXPECT_EQ(trace,

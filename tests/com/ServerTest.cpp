@@ -6,6 +6,7 @@
 
 #include "TestModuleInterface.h"
 #include "com/ErrorInfo.h"
+#include "platform/posix/PosixServices.h"
 
 namespace com {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/MemoryWindowMessages.h"
 #include "platform/doubles/RecordingProcessStarter.h"
+#include "platform/posix/PosixServices.h"
 #include "platform/ProcessTestSupport.h"
 
 namespace companion {
@@ -147,10 +148,10 @@ class CompanionLinkProcesses : public ::testing::Test {
     installPath_ = user_.Dir() / "Install Dir/";
     std::filesystem::create_directories(installPath_);
     std::filesystem::copy_file(TEST_COMPANION_PATH, installPath_ + "moviro.exe");
-    platform::DefaultRegistry().WriteString(HKCU, kInstallPathKey, kInstallPathValue, installPath_);
+    system_.Registry.WriteString(HKCU, kInstallPathKey, kInstallPathValue, installPath_);
   }
   void TearDown() override {
-    auto& windows = platform::DefaultWindowMessages();
+    auto& windows = system_.Messages;
     while (platform::WindowHandle window = windows.FindWindowA(kMainWindowClass)) {
       windows.PostMessageA(window, platform::WM_CLOSE, 0, 0);
       if (!WaitUntil([&] { return !windows.FindWindowA(kMainWindowClass); })) break;
@@ -173,20 +174,21 @@ class CompanionLinkProcesses : public ::testing::Test {
   }
 
   testsupport::IsolatedUser user_;
+  const platform::Services system_ = platform::PosixServices(platform::IdleTimers());
   std::string installPath_;
 };
 
 TEST_F(CompanionLinkProcesses, StartsTheCompanionAndReturnsOnceItSignals) {
   std::string installPath;
-  EXPECT_TRUE(StartCompanionIfNeeded(installPath));
+  EXPECT_TRUE(StartCompanionIfNeeded(installPath, CompanionServicesOf(system_)));
   EXPECT_EQ(installPath, installPath_);
   // The signal comes after the window opens, so it must be there now.
-  EXPECT_TRUE(platform::DefaultWindowMessages().FindWindowA(kMainWindowClass));
+  EXPECT_TRUE(system_.Messages.FindWindowA(kMainWindowClass));
   ASSERT_EQ(Lines("start ").size(), 1u);
   EXPECT_NE(Lines("start ")[0].find(" -mini"), std::string::npos);
 
   // Running now: nothing more is started.
-  EXPECT_FALSE(StartCompanionIfNeeded(installPath));
+  EXPECT_FALSE(StartCompanionIfNeeded(installPath, CompanionServicesOf(system_)));
   EXPECT_EQ(Lines("start ").size(), 1u);
 }
 
@@ -194,7 +196,7 @@ TEST_F(CompanionLinkProcesses, SilentCompanionIsAwaitedForTheFullWait) {
   ::setenv("MOVIRO_TEST_COMPANION_SILENT", "1", 1);
   std::string installPath;
   auto begin = std::chrono::steady_clock::now();
-  EXPECT_TRUE(StartCompanionIfNeeded(installPath));
+  EXPECT_TRUE(StartCompanionIfNeeded(installPath, CompanionServicesOf(system_)));
   auto waited = std::chrono::steady_clock::now() - begin;
   ::unsetenv("MOVIRO_TEST_COMPANION_SILENT");
   EXPECT_GE(waited, std::chrono::milliseconds(kStartWaitMs - 100));
@@ -203,7 +205,7 @@ TEST_F(CompanionLinkProcesses, SilentCompanionIsAwaitedForTheFullWait) {
 
 TEST_F(CompanionLinkProcesses, ReceiverDecodesEveryRecordByteForByte) {
   std::string installPath;
-  ASSERT_TRUE(StartCompanionIfNeeded(installPath));
+  ASSERT_TRUE(StartCompanionIfNeeded(installPath, CompanionServicesOf(system_)));
   struct Case {
     std::string url;
     int32_t categoryId;
@@ -212,7 +214,7 @@ TEST_F(CompanionLinkProcesses, ReceiverDecodesEveryRecordByteForByte) {
   for (int i = 0; i < 101; ++i) hundredOne += static_cast<char>('!' + i % 90);
   hundred = hundredOne.substr(0, 100);
   const Case cases[] = {{"", -1}, {hundred, 0}, {hundredOne, 2147483647}, {"http://x/中.swf", 12}};
-  for (const Case& c : cases) ASSERT_TRUE(SendAddDownload(c.url, c.categoryId));
+  for (const Case& c : cases) ASSERT_TRUE(SendAddDownload(c.url, c.categoryId, system_.Messages));
   // Sent synchronously: each is logged before its call returns.
   std::vector<std::string> adds = Lines("add ");
   ASSERT_EQ(adds.size(), std::size(cases));
@@ -237,12 +239,12 @@ TEST_F(CompanionLinkProcesses, ReceiverDecodesEveryRecordByteForByte) {
 
 TEST_F(CompanionLinkProcesses, RefreshCrossesInBothDirections) {
   std::string installPath;
-  ASSERT_TRUE(StartCompanionIfNeeded(installPath));
-  EXPECT_TRUE(PostRefresh());
+  ASSERT_TRUE(StartCompanionIfNeeded(installPath, CompanionServicesOf(system_)));
+  EXPECT_TRUE(PostRefresh(system_.Messages));
   EXPECT_TRUE(AwaitLines("ref1 0 0", 1));
 
   // The other way: the companion posts "ref1" to a window of ours.
-  auto& windows = platform::DefaultWindowMessages();
+  auto& windows = system_.Messages;
   std::vector<platform::WindowMessage> seen;
   auto ours = windows.OpenWindow("TFormShowAllSwf", [&](const platform::WindowMessage& m) {
     seen.push_back(m);

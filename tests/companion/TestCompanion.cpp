@@ -25,6 +25,7 @@
 #include "companion/TestCompanionCommands.h"
 #include "engine/TinyTable.h"
 #include "framework/Field.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "framework/MemoryStream.h"
 #include "engine/TinyDBFileIO.h"
 #include "kit/Enc_Blowfish.h"
+#include "platform/posix/PosixServices.h"
 
 namespace engine {
 namespace {
@@ -173,7 +174,7 @@ struct RecordingLink : TTinyDatabaseLink {
 
 TEST(StreamEncryption, ManagersOfAFileObjectForwardProgressToTheDatabase) {
   RecordingLink link;
-  TTinyDBFileIO io(&link);
+  TTinyDBFileIO io(&link, platform::PosixFileSystem());
   io.EncryptMgr().SelectAlgo("Twofish");
   io.EncryptMgr().InitKey("p");
   TMemoryStream src, dst;

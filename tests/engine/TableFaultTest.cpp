@@ -9,6 +9,7 @@
 #include "engine/TinyTableIO.h"
 #include "platform/FileSystem.h"
 #include "platform/doubles/FaultFileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 namespace engine {
 namespace {

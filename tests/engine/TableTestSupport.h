@@ -19,6 +19,7 @@
 #include "engine/RecordImage.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
+#include "platform/posix/PosixServices.h"
 
 namespace table_test {
 
@@ -57,7 +58,7 @@ inline constexpr char kPassword[] = "wkp";
 
 // Creates the database file at path.
 inline void CreateDb(const std::string& path, DbOptions options) {
-  engine::TTinyDBFileIO io(nullptr);
+  engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   if (!io.CreateDatabase(path, options.compress, 0, "ZLIB", options.encrypt, "Blowfish", kPassword,
                          options.verify))
     std::abort();

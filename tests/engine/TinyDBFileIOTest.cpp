@@ -17,6 +17,7 @@
 #include "kit/Hash_SHA.h"
 #include "platform/doubles/FaultFileSystem.h"
 #include "platform/doubles/MemFileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 namespace engine {
 namespace {
@@ -93,7 +94,7 @@ TEST(CreateDatabase, NewFileIsTheHandLaidHead) {
 
 TEST(CreateDatabase, LongNamesAreCutAndFailuresAreFalse) {
   TempDir dir;
-  TTinyDBFileIO io(nullptr);
+  TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   EXPECT_FALSE(io.CreateDatabase(dir.File("no/such/dir.dat"), false, 1, "ZIP", false, "Blowfish",
                                  "", false));
   EXPECT_THROW(io.CreateDatabase(dir.File("x.dat"), false, 1, "ZIP", true, "Rot13", "p", false),
@@ -101,7 +102,7 @@ TEST(CreateDatabase, LongNamesAreCutAndFailuresAreFalse) {
   const std::string longName(40, 'c');
   ASSERT_TRUE(
       io.CreateDatabase(dir.File("x.dat"), false, 1, longName, false, "Blowfish", "", false));
-  TTinyDBFileIO reader(nullptr);
+  TTinyDBFileIO reader(nullptr, platform::PosixFileSystem());
   reader.Open(dir.File("x.dat"), mtDisk, false, false);
   EXPECT_EQ(reader.DBOptions().CompressAlgoName, std::string(32, 'c'));
 }
@@ -180,7 +181,7 @@ TEST(FileIO, ReadOnlyAttributeOpensReadOnly) {
   TempDir dir;
   const std::string path = dir.File("ro.dat");
   TestLink link;
-  TTinyDBFileIO io(&link);
+  TTinyDBFileIO io(&link, platform::PosixFileSystem());
   ASSERT_TRUE(io.CreateDatabase(path, false, 1, "ZIP", false, "Blowfish", "", false));
   platform::PosixFileSystem().SetReadOnly(path, true);
   io.Open(path, mtDisk, false, false);
@@ -189,7 +190,7 @@ TEST(FileIO, ReadOnlyAttributeOpensReadOnly) {
   io.Unlock();
   EXPECT_THROW(io.CreateTable("t", {NewFieldItem("a", ftInteger)}), EStreamError);
   // The failed write let go of the lock.
-  TTinyDBFileIO other(&link);
+  TTinyDBFileIO other(&link, platform::PosixFileSystem());
   other.Open(path, mtDisk, false, true);
   other.Lock();
   other.Unlock();
@@ -497,7 +498,7 @@ class BetweenProcesses : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.File("shared.dat");
-    TTinyDBFileIO io(nullptr);
+    TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
     ASSERT_TRUE(io.CreateDatabase(path_, false, 1, "ZIP", false, "Blowfish", "", false));
   }
   // A child that opens the file (exclusively when asked), optionally takes
@@ -506,7 +507,7 @@ class BetweenProcesses : public ::testing::Test {
     const std::string path = path_;
     return std::make_unique<ChildProcess>([path, lock, exclusive](ChildProcess& self) {
       TestLink link;
-      TTinyDBFileIO io(&link);
+      TTinyDBFileIO io(&link, platform::PosixFileSystem());
       io.Open(path, mtDisk, exclusive, false);
       if (lock) io.Lock();
       self.Signal();
@@ -562,7 +563,7 @@ TEST_F(BetweenProcesses, ExclusiveOpeningRefusesAndIsRefused) {
   {
     auto child = Holder(false, false);
     child->Await();
-    TTinyDBFileIO io(nullptr);
+    TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
     const std::string error = ErrorOf([&] { io.Open(path_, mtDisk, true, false); });
     EXPECT_NE(error.find("being used by another process"), std::string::npos) << error;
     EXPECT_NE(error.find(path_), std::string::npos) << error;
@@ -573,7 +574,7 @@ TEST_F(BetweenProcesses, ExclusiveOpeningRefusesAndIsRefused) {
   }
   auto child = Holder(false, true);
   child->Await();
-  TTinyDBFileIO io(nullptr);
+  TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   EXPECT_THROW(io.Open(path_, mtDisk, false, true), EStreamError);
   child->Signal();
   child->Await();
@@ -585,7 +586,7 @@ TEST(FileIO, TwoHandlesInOneProcessExcludeEachOther) {
   TestLink link;
   link.retries = 1;
   TempDir dir;
-  TTinyDBFileIO a(&link), b(&link);
+  TTinyDBFileIO a(&link, platform::PosixFileSystem()), b(&link, platform::PosixFileSystem());
   ASSERT_TRUE(a.CreateDatabase(dir.File("d"), false, 1, "ZIP", false, "Blowfish", "", false));
   a.Open(dir.File("d"), mtDisk, false, false);
   b.Open(dir.File("d"), mtDisk, false, false);

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/doubles/MemFileSystem.h"
 #include "platform/doubles/FaultFileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,5 @@
 #include "platform/ModuleLoader.h"
+#include "platform/posix/PosixServices.h"
 
 #include <gtest/gtest.h>
 

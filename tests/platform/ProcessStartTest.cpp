@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/ProcessTestSupport.h"
+#include "platform/posix/PosixServices.h"
 
 namespace platform {
 namespace {

@@ -13,6 +13,7 @@
 #include "engine/TinyTable.h"
 #include "platform/doubles/FaultFileSystem.h"
 #include "store/CategoryDelegate.h"
+#include "platform/posix/PosixServices.h"
 #include "store/StoreTestSupport.h"
 
 namespace store {

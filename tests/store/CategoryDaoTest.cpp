@@ -16,6 +16,7 @@
 #include "engine/TinyTable.h"
 #include "platform/posix/PosixWindowMessages.h"
 #include "store/CategoryDelegate.h"
+#include "platform/posix/PosixServices.h"
 #include "store/StoreTestSupport.h"
 
 namespace store {

@@ -12,6 +12,7 @@
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
+#include "platform/posix/PosixServices.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,7 +94,7 @@ std::string ObtainPassword(const Args& args, bool required, bool confirm) {
 
 std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, bool readOnly,
                                                     const Args& args) {
-  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr);
+  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
   io->Open(path, engine::mtDisk, false, readOnly);
   if (io->Encrypted() && !io->CheckPassword(ObtainPassword(args, true)))
     throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
@@ -194,7 +195,7 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
   if (!args.Has("--force") && platform::PosixFileSystem().FileExists(file))
     throw std::runtime_error(file + " exists already (--force replaces it)");
   const bool compress = args.Has("--compress-blobs");
-  engine::TTinyDBFileIO io(nullptr);
+  engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   if (!io.CreateDatabase(file, compress, 1, "ZLIB", cipher != nullptr, cipherName, password,
                          !args.Has("--no-verify")))
     throw std::runtime_error("cannot create the database file " + file);
@@ -278,7 +279,7 @@ struct TableInfo {
 int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {"--json"}, {});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
-  engine::TTinyDBFileIO io(nullptr);
+  engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   io.Open(args.positional[0], engine::mtDisk, false, true);
   const auto& o = io.DBOptions();
   std::string passwordState = "not needed";

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/FileSystem.h"
+#include "platform/posix/PosixServices.h"
 #include "scan/FlashUrls.h"
 #include "scan/PageFile.h"
 #include "scan/ScanDocument.h"
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
   }
 
   try {
-    const auto document = scan::LoadHtmlFile(platform::PosixFileSystem(), *page, address);
-    scan::TFlashUrls urls;
+    const platform::Services system = platform::PosixServices(platform::IdleTimers());
+    const auto document = scan::LoadHtmlFile(system.Files, *page, address);
+    scan::TFlashUrls urls(system.Collation);
     scan::ScanDocument(*document, urls);
     for (const std::string& url : urls) {
       std::fwrite(url.data(), 1, url.size(), stdout);

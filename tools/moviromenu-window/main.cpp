@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/WindowMessages.h"
+#include "platform/posix/PosixServices.h"
+#include "window/QtTimers.h"
 #include "window/CompanionLinkPort.h"
 #include "window/QtDesktop.h"
 #include "window/UnitShowAllSwf.h"
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
       std::puts("usage: moviromenu-window [--tick all|N,...] [--save] [--screenshot FILE] URL...");
       return 0;
     }
-    platform::WindowMessages& windows = platform::DefaultWindowMessages();
+    window::QtTimers timers;
+    const platform::Services system = platform::PosixServices(timers);
+    platform::WindowMessages& windows = system.Messages;
     window::QtDesktop desktop;
     window::CompanionLinkPort companion(windows);
     window::TFormShowAllSwfServices services;

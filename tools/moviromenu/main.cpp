@@ -16,6 +16,7 @@
 #include "com/ErrorInfo.h"
 #include "com/Server.h"
 #include "platform/FileSystem.h"
+#include "platform/posix/PosixServices.h"
 #include "scan/PageFile.h"
 
 namespace {
@@ -59,9 +60,9 @@ void PrintNotices() {
                 << w->accessibleDescription().toStdString() << "\n";
 }
 
-int RunRegistration(const host::HostOptions& o) {
+int RunRegistration(const host::HostOptions& o, const platform::Services& system) {
   const std::string path = o.Module.empty() ? MOVIRO_MODULE_PATH : o.Module;
-  auto server = com::InprocServer::Load(platform::SystemModuleLoader(), path);
+  auto server = com::InprocServer::Load(system.Modules, path);
   const bool reg = o.Command == "register";
   const com::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
   if (com::Failed(hr)) {
@@ -72,14 +73,14 @@ int RunRegistration(const host::HostOptions& o) {
   return 0;
 }
 
-int RunOpen(const host::HostOptions& o) {
-  platform::Registry& registry = platform::DefaultRegistry();
+int RunOpen(const host::HostOptions& o, const platform::Services& system) {
+  platform::Registry& registry = system.Registry;
   const com::GUID clsid = com::ClsidFromProgId(registry, kProgId);
   const std::string modulePath = com::InprocServerPath(registry, clsid);
   std::cout << "class " << kProgId << " " << com::GuidToString(clsid) << " in " << modulePath
             << "\n";
 
-  auto server = com::InprocServer::Load(platform::SystemModuleLoader(), modulePath);
+  auto server = com::InprocServer::Load(system.Modules, modulePath);
   int exitCode = 0;
   {
     const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty() ||
@@ -111,7 +112,7 @@ int RunOpen(const host::HostOptions& o) {
 
     for (const std::string& pagePath : o.Pages) {
       auto page =
-          scan::LoadHtmlFile(platform::PosixFileSystem(), pagePath,
+          scan::LoadHtmlFile(system.Files, pagePath,
                              o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
       std::cout << "page: " << pagePath << " at " << page->Location() << "\n";
       auto document = host::CreateHtmlDocumentObject(page);
@@ -160,7 +161,9 @@ int main(int argc, char** argv) {
   try {
     const host::HostOptions o =
         host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
-    return o.Command == "open" ? RunOpen(o) : RunRegistration(o);
+    // The host has no event loop of its own; the module brings the toolkit's.
+    const platform::Services system = platform::PosixServices(platform::IdleTimers());
+    return o.Command == "open" ? RunOpen(o, system) : RunRegistration(o, system);
   } catch (const host::EUsage& e) {
     std::cerr << "moviromenu: " << e.what() << "\n" << host::kUsage;
     return 2;

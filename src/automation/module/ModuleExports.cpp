@@ -46,9 +46,10 @@ MOVIRO_EXPORT com::HRESULT DllCanUnloadNow() {
 }
 
 MOVIRO_EXPORT com::HRESULT DllRegisterServer() {
+  if (!runtime) return com::E_UNEXPECTED;
   try {
     const std::string path = platform::ModulePathOf(reinterpret_cast<void*>(&DllRegisterServer));
-    automation::RegisterListFlashServer(platform::DefaultRegistry(), path);
+    automation::RegisterListFlashServer(runtime->Platform().Registry, path);
     return com::S_OK;
   } catch (...) {
     return com::SELFREG_E_CLASS;
@@ -56,8 +57,9 @@ MOVIRO_EXPORT com::HRESULT DllRegisterServer() {
 }
 
 MOVIRO_EXPORT com::HRESULT DllUnregisterServer() {
+  if (!runtime) return com::E_UNEXPECTED;
   try {
-    automation::UnregisterListFlashServer(platform::DefaultRegistry());
+    automation::UnregisterListFlashServer(runtime->Platform().Registry);
     return com::S_OK;
   } catch (...) {
     return com::SELFREG_E_CLASS;

@@ -1,0 +1,3 @@
+moviro_test(platform_services_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServicesTest.cpp
+  DEPS moviro_platform_doubles)
