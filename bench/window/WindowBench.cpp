@@ -138,11 +138,12 @@ class NullDesktop : public window::IDesktop {
   std::string BrowseForFolder(const std::string&, const std::string&, const std::string&) override {
     return {};
   }
+  bool ProgramExists(const std::string&) const override { return false; }
 };
 
 class NullCompanion : public window::ICompanionPort {
  public:
-  void SendAddDownload(const std::string&, std::int32_t) override {}
+  void SendAddDownloads(const std::vector<std::string>&, std::int32_t) override {}
 };
 
 constexpr int kMovies = 20;

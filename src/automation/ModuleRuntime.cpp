@@ -71,8 +71,13 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
 class FormWindow : public FlashListWindow {
  public:
   FormWindow(const platform::Services& platform, const std::optional<WindowScriptSettings>& script,
-             store::ICategorySource* categories, window::TWindowUtil* windowUtil)
-      : script_(script), companion_(platform.Messages) {
+             store::ICategorySource* categories, window::TWindowUtil* windowUtil,
+             const std::function<void(const std::string&)>& report)
+      : script_(script), companion_(platform.Messages, &platform.Registry) {
+    if (report)
+      companion_.OnSaved = [report](const companion::TSaveReport& r) {
+        report(companion::DescribeSaveReport(r));
+      };
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop_;
     if (script_) {
@@ -123,11 +128,13 @@ class ModuleRuntime::Services : public ListFlashServices {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<FormWindow>(platform_, script_, &categories_, &windowUtil_);
+    return std::make_unique<FormWindow>(platform_, script_, &categories_, &windowUtil_,
+                                        saveReport_);
   }
   void LogEvent(const std::string& text) override { eventLogger_.LogEvent(text); }
 
   std::optional<WindowScriptSettings> script_;
+  std::function<void(const std::string&)> saveReport_;
 
  private:
   const platform::Services& platform_;
@@ -295,6 +302,10 @@ void ModuleRuntime::Shutdown() {
 
 const std::string& ModuleRuntime::DatabasePath() const {
   return store_->Settings.DatabasePath;
+}
+
+void ModuleRuntime::SetSaveReport(std::function<void(const std::string&)> report) {
+  services_->saveReport_ = std::move(report);
 }
 
 void ModuleRuntime::SetWindowScript(std::optional<WindowScriptSettings> script) {

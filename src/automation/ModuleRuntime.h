@@ -77,6 +77,8 @@ class ModuleRuntime {
   // The module's platform services: the system's, with the toolkit's timers.
   const platform::Services& Platform() const { return *platform_; }
   void SetWindowScript(std::optional<WindowScriptSettings> script);
+  // Who hears what the companion received after each Save (null: nobody).
+  void SetSaveReport(std::function<void(const std::string&)> report);
 
   const std::string& DatabasePath() const;
   store::TCategoryDelegate& CategoryDelegate() { return *categoryDelegate_; }

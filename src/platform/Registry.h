@@ -25,8 +25,9 @@ class Registry {
   virtual void Update(const std::function<void(RegistryTree&)>& writer) = 0;
 
   // Opens the key; with `create`, makes it when missing. Returns false when
-  // the key is missing (without create) or cannot be created (an Io error).
-  // A store that does not parse still throws (BadFile).
+  // the key is missing (without create), cannot be created (an Io error) or
+  // the store does not parse (BadFile); the reason (for a file that does not
+  // parse, its file and line) goes to ReportFailure.
   bool OpenKey(RootKey root, std::string_view path, bool create);
   bool KeyExists(RootKey root, std::string_view path);
   bool DeleteKey(RootKey root, std::string_view path);

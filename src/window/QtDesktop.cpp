@@ -5,9 +5,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
 
@@ -50,6 +52,15 @@ std::string QtDesktop::BrowseForFolder(const std::string& title, const std::stri
   return QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
                                            QString::fromStdString(start))
       .toStdString();
+}
+
+bool QtDesktop::ProgramExists(const std::string& program) const {
+  return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+}
+
+bool HasWindowSystem() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 void InstallQtTranslations() {

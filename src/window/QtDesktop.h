@@ -22,12 +22,17 @@ class QtDesktop : public IDesktop {
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override;
   std::string BrowseForFolder(const std::string& title, const std::string& root,
                               const std::string& initial) override;
+  bool ProgramExists(const std::string& program) const override;
 
  private:
   QWidget* parent_;
 };
 
 // Loads Qt's own Chinese texts for the standard buttons (OK, Yes, No) once.
+// False on platforms without a window system (offscreen, minimal), which can
+// neither raise nor activate windows and warn on every attempt.
+bool HasWindowSystem();
+
 void InstallQtTranslations();
 
 }  // namespace window

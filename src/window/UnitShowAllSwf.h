@@ -78,7 +78,7 @@ class TFormShowAllSwf : public QDialog,
 
   // The category tree's one loading point: refreshes the fixed nodes' data and
   // expands the tree from the root.
-  void ReloadCategoryTree();
+  void ReloadCategoryTree() override;
   int ReloadCount() const { return reloadCount_; }
   // The node at position index counting all nodes in display order, expanded or not.
   QTreeWidgetItem* NodeAtOverallPosition(int index) const;

@@ -52,6 +52,9 @@ class TScriptDesktop : public IDesktop {
   std::string BrowseForFolder(const std::string&, const std::string&, const std::string&) override {
     return folder_;
   }
+  bool ProgramExists(const std::string& program) const override {
+    return target_.ProgramExists(program);
+  }
 
  private:
   void Report(const std::string& text) {
@@ -82,7 +85,8 @@ bool SaveScreenshot(QWidget& widget, const std::string& path);
 // Applies the script to a built window: the category steps, ticks, then
 // (unattended) shows it, lets the previews load for at most waitMs, writes the
 // screenshot and presses Save; otherwise runs it modally. Returns ShowModal's
-// result or 0. Raises std::invalid_argument for an id no node carries.
+// result or 0. Raises std::invalid_argument for an id no node carries; a
+// screenshot that cannot be written raises std::runtime_error after Save.
 int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int waitMs = 3000);
 
 }  // namespace window

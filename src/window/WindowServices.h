@@ -27,13 +27,16 @@ class IDesktop {
   // initial (root and initial may be empty); the folder's path, "" when cancelled.
   virtual std::string BrowseForFolder(const std::string& title, const std::string& root,
                                       const std::string& initial) = 0;
+  // True when program is found on the PATH.
+  virtual bool ProgramExists(const std::string& program) const = 0;
 };
 
 // The companion application's receiving side of the add-download records.
 class ICompanionPort {
  public:
   virtual ~ICompanionPort() = default;
-  virtual void SendAddDownload(const std::string& url, std::int32_t categoryId) = 0;
+  // Hands the movies over in order, each with the category; one Save.
+  virtual void SendAddDownloads(const std::vector<std::string>& urls, std::int32_t categoryId) = 0;
 };
 
 }  // namespace window

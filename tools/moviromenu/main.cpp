@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "com/ErrorInfo.h"
 #include "com/Server.h"
 #include "platform/FileSystem.h"
+#include "platform/ModuleLoader.h"
 #include "platform/posix/PosixServices.h"
 #include "scan/PageFile.h"
 
@@ -39,6 +41,10 @@ bool Headless() {
   return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
+void PrintSaveReport(void*, const char* report) {
+  std::cout << "save: " << report << "\n" << std::flush;
+}
+
 void PrintShown(void*, const char* status, const char* const* urls, int count) {
   std::cout << "window: " << status << "\n";
   for (int i = 0; i < count; ++i) std::cout << "  " << (i + 1) << ". " << urls[i] << "\n";
@@ -60,8 +66,23 @@ void PrintNotices() {
                 << w->accessibleDescription().toStdString() << "\n";
 }
 
+// The module beside an installed host (in the package's library folder), else the one built
+// with it.
+std::string DefaultModulePath(const platform::Services& system) {
+  const std::string program = platform::ProgramPath();
+  const std::size_t slash = program.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string installed =
+        std::filesystem::path(program.substr(0, slash + 1) + MOVIRO_INSTALLED_MODULE)
+            .lexically_normal()
+            .string();
+    if (system.Files.FileExists(installed)) return installed;
+  }
+  return MOVIRO_MODULE_PATH;
+}
+
 int RunRegistration(const host::HostOptions& o, const platform::Services& system) {
-  const std::string path = o.Module.empty() ? MOVIRO_MODULE_PATH : o.Module;
+  const std::string path = o.Module.empty() ? DefaultModulePath(system) : o.Module;
   auto server = com::InprocServer::Load(system.Modules, path);
   const bool reg = o.Command == "register";
   const com::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
@@ -82,6 +103,9 @@ int RunOpen(const host::HostOptions& o, const platform::Services& system) {
 
   auto server = com::InprocServer::Load(system.Modules, modulePath);
   int exitCode = 0;
+  if (auto setReport =
+          reinterpret_cast<MoviroSetSaveReportFn>(server->Symbol(MOVIRO_SET_SAVE_REPORT)))
+    setReport(&PrintSaveReport, nullptr);
   {
     const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty() ||
                           !o.Category.empty() || !o.AddCategory.empty() ||
@@ -111,9 +135,8 @@ int RunOpen(const host::HostOptions& o, const platform::Services& system) {
                       "CreateInstance");
 
     for (const std::string& pagePath : o.Pages) {
-      auto page =
-          scan::LoadHtmlFile(system.Files, pagePath,
-                             o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
+      auto page = scan::LoadHtmlFile(
+          system.Files, pagePath, o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
       std::cout << "page: " << pagePath << " at " << page->Location() << "\n";
       auto document = host::CreateHtmlDocumentObject(page);
       std::vector<Variant> args;
@@ -161,6 +184,10 @@ int main(int argc, char** argv) {
   try {
     const host::HostOptions o =
         host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (o.Command == "help") {
+      std::cout << host::kUsage;
+      return 0;
+    }
     // The host has no event loop of its own; the module brings the toolkit's.
     const platform::Services system = platform::PosixServices(platform::IdleTimers());
     return o.Command == "open" ? RunOpen(o, system) : RunRegistration(o, system);

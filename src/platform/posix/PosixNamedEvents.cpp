@@ -19,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/FailureReport.h"
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
 
@@ -239,6 +240,16 @@ std::string PosixNamedEvents::Directory() const {
 
 std::unique_ptr<NamedEvent> PosixNamedEvents::CreateEventA(const std::string& name,
                                                            bool manualReset, bool initialState) {
+  try {
+    return OpenEvent(name, manualReset, initialState);
+  } catch (const EOSError& e) {
+    ReportFailure(e.what());
+    return nullptr;
+  }
+}
+
+std::unique_ptr<NamedEvent> PosixNamedEvents::OpenEvent(const std::string& name, bool manualReset,
+                                                        bool initialState) {
   if (name.empty()) throw EOSError("Cannot create a named event without a name", EINVAL);
   std::string path = Directory() + "/e." + EncodeRuntimeName(name);
   while (true) {
