@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
   static int qtArgc = 1;
   static char name[] = "store_bench";
   static char* qtArgv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(qtArgc, qtArgv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
