@@ -32,7 +32,7 @@ void TWindowUtil::CloseEditor(ICategoryEditorForm* form, store::TCategoryObject*
 
 TCategoryManage::TCategoryManage(TWindowUtil& util, store::ICategorySource& categories,
                                  IDesktop& desktop, QWidget* parent)
-    : QDialog(parent), util_(util), logic_(*this, *this, util, categories, desktop) {
+    : QDialog(parent), logic_(*this, *this, util, categories, desktop) {
   InstallFontSubstitutions();
   setObjectName("CategoryManage");
   setWindowTitle(QString::fromUtf8(kEditorAddCaption));

@@ -91,7 +91,6 @@ class TCategoryManage : public QDialog, public ICategoryEditorForm, private ICat
   void SetOkEnabled(bool enabled) override;
   void SetCaption(const std::string& text) override;
 
-  TWindowUtil& util_;
   TCategoryManageLogic logic_;
   bool closing_ = false;
 };
