@@ -59,7 +59,7 @@ function(moviro_library name)
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
-  target_link_libraries(${name} PUBLIC moviro_options ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC moviro_options moviro_base ${ARG_DEPS})
   moviro_public_headers(${name} PREFIX ${subsystem})
 endfunction()
 

@@ -6,9 +6,8 @@ packages=(
   ca-certificates g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev liblzma-dev libicu-dev libgumbo-dev libssl-dev libsqlite3-dev libsqlcipher-dev
-  nlohmann-json3-dev
   qt6-base-dev libgl-dev fonts-wqy-microhei qt6-translations-l10n
-  dpkg-dev
+  nlohmann-json3-dev clang libclang-rt-14-dev clang-format dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

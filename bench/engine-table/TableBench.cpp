@@ -125,7 +125,7 @@ class EngineTable {
   bool Lookup(int64_t id) {
     Put(0, id);
     int32_t state;
-    const TIndexList& list = table_->IndexList(0);
+    const TIndexList& list = table_->ListOfIndex(0);
     const int32_t pos = table_->SearchIndexExact(buffers_, list, false, 0, state, 0);
     if (state != kSearchFound) return false;
     table_->ReadRecordData(buffers_, list, pos);

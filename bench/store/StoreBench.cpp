@@ -11,6 +11,7 @@
 #include "automation/IdleListFlashServices.h"
 #include "automation/ModuleRuntime.h"
 #include "companion/CompanionLink.h"
+#include "engine/TinySession.h"
 #include "engine/TinyTable.h"
 #include "platform/doubles/TestServices.h"
 #include "platform/posix/PosixServices.h"
@@ -121,7 +122,11 @@ class BigCategoryTable {
   std::unique_ptr<store::TCategoryDelegate> delegate_;
 };
 
+// The category table benchmarks open it directly, on this system's files (a module's
+// shutdown lets go of the services it started the engine with).
 BigCategoryTable& Big() {
+  static const platform::Services system = platform::PosixServices(platform::IdleTimers());
+  engine::Sessions().SetServices(&system);
   static BigCategoryTable table;
   return table;
 }

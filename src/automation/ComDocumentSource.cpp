@@ -1,6 +1,7 @@
 // Adapters from the browser's document interfaces to the scan's document model.
 #include "automation/ComDocumentSource.h"
 
+#include "automation/Messages.h"
 #include "scan/ScanError.h"
 
 namespace automation {
@@ -104,14 +105,13 @@ class HtmlDocument : public scan::THtmlDocument {
   std::shared_ptr<const scan::TElementCollection> All() const override {
     ComPtr<com::IHTMLElementCollection> all;
     Check(p_->get_all(all.Put()), "IHTMLDocument2.all");
-    if (!all) throw scan::EScanError("IHTMLDocument2.all gave no collection", com::E_POINTER);
+    if (!all) throw scan::EScanError(std::string(kNoElementCollection), com::E_POINTER);
     return std::make_shared<ElementCollection>(std::move(all));
   }
   std::string Location() const override {
     ComPtr<com::IHTMLLocation> location;
     Check(p_->get_location(location.Put()), "IHTMLDocument2.location");
-    if (!location)
-      throw scan::EScanError("IHTMLDocument2.location gave no location", com::E_POINTER);
+    if (!location) throw scan::EScanError(std::string(kNoLocation), com::E_POINTER);
     com::BSTR href;
     Check(location->get_href(&href), "IHTMLLocation.href");
     return com::FromBstr(href);

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "automation/Messages.h"
+#include "base/Text.h"
 #include "com/ErrorInfo.h"
 #include "scan/ScanError.h"
 
@@ -10,9 +12,6 @@ namespace automation {
 
 using com::HRESULT;
 using com::S_OK;
-
-const char* const kBackgroundDownloadNotice =
-    "Flash 将在后台下载，你可已点击托盘图标来查看下载详情。";
 
 namespace {
 std::atomic<std::uint32_t> liveObjects{0};
@@ -123,8 +122,8 @@ HRESULT TListFlash::scan(com::IDispatch* doc_in) {
     if (com::Failed(hr)) {
       // Passed on with dealdoc's own description, which says what went wrong.
       const auto info = com::GetErrorInfo();
-      throw com::EComError(hr, info ? info->Description : std::string("dealdoc failed"),
-                                info ? info->HelpContext : 0);
+      throw com::EComError(hr, info ? info->Description : std::string(kDealdocFailed),
+                           info ? info->HelpContext : 0);
     }
     return S_OK;
   } catch (...) {
@@ -135,11 +134,11 @@ HRESULT TListFlash::scan(com::IDispatch* doc_in) {
 HRESULT TListFlash::scannew(const com::Variant& urls, com::IDispatch* inDoc) {
   try {
     if (module_.Services.StartCompanionIfNeeded())
-      module_.Services.LogEvent(kBackgroundDownloadNotice);
+      module_.Services.LogEvent(std::string(kBackgroundDownloadNotice));
     module_.FlashUrls.Clear();
     if (!urls.IsArray())
       throw com::EVariantTypeCast(
-          "Variant of type (" + com::VariantTypeName(urls.Type()) + ") is not an array");
+          base::FormatText(kNotAnArray, {com::VariantTypeName(urls.Type())}));
     const com::SafeArray& array = urls.AsArray();
     for (std::int32_t i = array.LowerBound; i <= array.UpperBound(); ++i)
       module_.FlashUrls.Add(com::VariantToString(array.At(i)));
@@ -167,7 +166,7 @@ HRESULT TListFlash::HandleMethodError() {
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
-    message = "Unexpected error";
+    message = kUnexpectedError;
   }
   com::SetErrorInfo(
       com::ErrorInfo{IID_IListFlash, kListFlashProgId, message, helpContext});

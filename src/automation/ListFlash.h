@@ -6,6 +6,7 @@
 #include <string>
 
 #include "automation/ListFlashServices.h"
+#include "automation/Messages.h"
 #include "automation/mycom_TLB.h"
 
 namespace automation {
@@ -18,9 +19,6 @@ struct ListFlashModule {
   // The window of the call in progress, or null.
   FlashListWindow* FormShowAllSwf = nullptr;
 };
-
-// The notice shown after scannew had to start the companion application.
-extern const char* const kBackgroundDownloadNotice;
 
 class TListFlash final : public com::RefCounted<IListFlash> {
  public:

@@ -229,7 +229,7 @@ void ModuleRuntime::Startup() {
   Done("WindowUtil");
 
   // The engine's session list and its default session, working on the module's files.
-  engine::Sessions().SetFileSystem(platform_->Files);
+  engine::Sessions().SetServices(platform_);
   engine::Session();
   sessionsStarted_ = true;
   Done("Sessions");
@@ -272,9 +272,8 @@ void ModuleRuntime::Shutdown() {
     Undone("CollectionStore");
   }
   if (sessionsStarted_) {
-    // The list itself lives as long as the process; it goes back to the system's files.
-    engine::Sessions().SetFileSystem(platform::PosixFileSystem());
-    sessionsStarted_ = false;
+    // The list itself lives as long as the process. It lets go of the module's services only
+    // once the application object's database and tables are gone (below), which still use them.
     Undone("Sessions");
   }
   if (windowUtil_) {
@@ -287,6 +286,10 @@ void ModuleRuntime::Shutdown() {
     appDao_.reset();
     if (databaseOpen_) Undone("Database");
     databaseOpen_ = false;
+  }
+  if (sessionsStarted_) {
+    engine::Sessions().SetServices(nullptr);
+    sessionsStarted_ = false;
   }
   ownPlatform_.reset();
   timers_.reset();

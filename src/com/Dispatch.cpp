@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
 #include "com/ErrorInfo.h"
+#include "com/Messages.h"
 
 namespace com {
 
@@ -131,12 +133,12 @@ ComPtr<ITypeInfo> CreateTypeInfo(const InterfaceDesc& desc) {
 }
 
 Variant InvokeMethod(IDispatch* object, std::string_view name, std::vector<Variant> args) {
-  if (!object) throw EComError(E_POINTER, "No object to call " + std::string(name) + " on");
+  if (!object) throw EComError(E_POINTER, base::FormatText(kNoObjectToCall, {name}));
   const BSTR wide = ToBstr(name);
   const char16_t* names[] = {wide.c_str()};
   DISPID id = DISPID_UNKNOWN;
   const HRESULT found = object->GetIDsOfNames(kIidNull, names, 1, 0, &id);
-  if (Failed(found)) throw EComError(found, "Unknown method " + std::string(name));
+  if (Failed(found)) throw EComError(found, base::FormatText(kUnknownMethod, {name}));
   std::reverse(args.begin(), args.end());
   DISPPARAMS params;
   params.Args = args.data();

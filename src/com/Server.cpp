@@ -1,5 +1,7 @@
 // Loading in-process servers through their entry points.
 #include "com/Server.h"
+#include "base/Text.h"
+#include "com/Messages.h"
 
 namespace com {
 
@@ -12,7 +14,7 @@ std::unique_ptr<InprocServer> InprocServer::Load(platform::ModuleLoader& loader,
   auto attach = reinterpret_cast<ModuleAttachFn>(module->Symbol(kModuleAttach));
   if (attach) {
     if (const char* failure = attach())
-      throw platform::EModuleError("Start-up of module " + path + " failed: " + failure);
+      throw platform::EModuleError(base::FormatText(kModuleStartUpFailed, {path, failure}));
   }
   return std::unique_ptr<InprocServer>(new InprocServer(std::move(module)));
 }
@@ -23,7 +25,7 @@ InprocServer::~InprocServer() {
 
 void* InprocServer::Require(const char* name) {
   void* symbol = module_->Symbol(name);
-  if (!symbol) throw platform::EModuleError("Module " + Path() + " does not export " + name);
+  if (!symbol) throw platform::EModuleError(base::FormatText(kModuleLacksExport, {Path(), name}));
   return symbol;
 }
 
@@ -47,7 +49,7 @@ GUID ClsidFromProgId(platform::Registry& registry, std::string_view progId) {
   const std::string text = registry.ReadString(platform::RootKey::HKEY_CLASSES_ROOT,
                                                std::string(progId) + "\\Clsid", "");
   const auto clsid = ParseGuid(text);
-  if (!clsid) throw EComError(REGDB_E_CLASSNOTREG, "Class not registered: " + std::string(progId));
+  if (!clsid) throw EComError(REGDB_E_CLASSNOTREG, base::FormatText(kClassNotRegistered, {progId}));
   return *clsid;
 }
 
@@ -56,7 +58,8 @@ std::string InprocServerPath(platform::Registry& registry, const GUID& clsid) {
       registry.ReadString(platform::RootKey::HKEY_CLASSES_ROOT,
                           "CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "");
   if (path.empty())
-    throw EComError(REGDB_E_CLASSNOTREG, "No server registered for class " + GuidToString(clsid));
+    throw EComError(REGDB_E_CLASSNOTREG,
+                    base::FormatText(kNoServerForClass, {GuidToString(clsid)}));
   return path;
 }
 

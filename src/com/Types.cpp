@@ -1,5 +1,7 @@
 // Text forms of GUIDs and strings, and result-code checks.
 #include "com/Types.h"
+#include "base/Text.h"
+#include "com/Messages.h"
 
 #include <unicode/unistr.h>
 
@@ -34,7 +36,7 @@ void CheckHresult(HRESULT hr, std::string_view what) {
   if (Failed(hr)) {
     char code[16];
     std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(hr));
-    throw EComError(hr, std::string(what) + " failed (0x" + code + ")");
+    throw EComError(hr, base::FormatText(kCallFailed, {what, code}));
   }
 }
 

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/Text.h"
 #include "com/Dispatch.h"
+#include "com/Messages.h"
 
 namespace com {
 
@@ -14,7 +16,7 @@ std::int32_t SafeArray::UpperBound() const {
 
 const Variant& SafeArray::At(std::int32_t index) const {
   if (index < LowerBound || index > UpperBound())
-    throw EComError(DISP_E_BADINDEX, "Array index out of bounds");
+    throw EComError(DISP_E_BADINDEX, std::string(kArrayIndexOutOfBounds));
   return Elements[static_cast<std::size_t>(static_cast<std::int64_t>(index) - LowerBound)];
 }
 
@@ -76,8 +78,9 @@ void Variant::Clear() {
 
 namespace {
 [[noreturn]] void Mismatch(VARTYPE have, VARTYPE want) {
-  throw EComError(DISP_E_TYPEMISMATCH, "Variant of type (" + VariantTypeName(have) +
-                                           ") is not of type (" + VariantTypeName(want) + ")");
+  throw EComError(
+      DISP_E_TYPEMISMATCH,
+      base::FormatText(kVariantTypeMismatch, {VariantTypeName(have), VariantTypeName(want)}));
 }
 }  // namespace
 
@@ -145,8 +148,8 @@ std::string VariantToString(const Variant& value) {
     case VT_BSTR:
       return FromBstr(value.AsBstr());
     default:
-      throw EVariantTypeCast("Could not convert variant of type (" + VariantTypeName(value.Type()) +
-                             ") into type (String)");
+      throw EVariantTypeCast(
+          base::FormatText(kVariantNotConvertible, {VariantTypeName(value.Type()), "String"}));
   }
 }
 

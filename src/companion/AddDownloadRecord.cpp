@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Coding.h"
+
 namespace companion {
 
 TAddDownloadRecord TAddDownloadRecord::Make(std::string_view url, int32_t categoryId) {
@@ -25,10 +27,8 @@ AddDownloadBytes EncodeAddDownloadRecord(const TAddDownloadRecord& record) {
   bytes[kRecordReservedOffset] = record.Reserved;
   bytes[kRecordUrlLengthOffset] = record.UrlLength;
   std::memcpy(bytes.data() + kRecordUrlOffset, record.Url.data(), kRecordUrlCapacity);
-  auto id = static_cast<uint32_t>(record.CategoryId);
-  for (int i = 0; i < 4; ++i) {
-    bytes[kRecordCategoryIdOffset + i] = static_cast<uint8_t>(id >> (8 * i));
-  }
+  base::EncodeFixed32(bytes.data() + kRecordCategoryIdOffset,
+                      static_cast<uint32_t>(record.CategoryId));
   return bytes;
 }
 
@@ -39,9 +39,8 @@ std::optional<TAddDownloadRecord> DecodeAddDownloadRecord(std::span<const uint8_
   record.UrlLength = bytes[kRecordUrlLengthOffset];
   if (record.UrlLength > kRecordUrlCapacity) return std::nullopt;
   std::memcpy(record.Url.data(), bytes.data() + kRecordUrlOffset, kRecordUrlCapacity);
-  uint32_t id = 0;
-  for (int i = 3; i >= 0; --i) id = (id << 8) | bytes[kRecordCategoryIdOffset + i];
-  record.CategoryId = static_cast<int32_t>(id);
+  record.CategoryId =
+      static_cast<int32_t>(base::DecodeFixed32(bytes.data() + kRecordCategoryIdOffset));
   return record;
 }
 

@@ -9,15 +9,12 @@
 #include "engine/Compress_Zlib.h"
 #include "engine/DatabaseError.h"
 #include "engine/EncAlgo.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
 #include "platform/Collation.h"
 
 namespace engine {
 namespace {
-
-constexpr char kCompressNotFound[] = "压缩算法模块“%s”未找到";
-constexpr char kEncryptNotFound[] = "加密算法模块“%s”未找到";
-constexpr char kNoAlgo[] = "常规错误";
 
 void AddTo(TAlgoRegistry& list, const TDataProcessAlgoClass& cls, std::string_view name) {
   for (auto& entry : list) {
@@ -157,7 +154,7 @@ void TDataProcessMgr::DecodeStream(TStream& source, TStream& dest, int64_t size)
 }
 
 TDataProcessAlgo& TDataProcessMgr::CheckAlgo() const {
-  if (!algo_) DatabaseError(kNoAlgo);
+  if (!algo_) DatabaseError(msg::kNoAlgo);
   return *algo_;
 }
 
@@ -177,7 +174,7 @@ int32_t TCompressMgr::FindAlgo(std::string_view name) {
 }
 
 void TCompressMgr::SelectAlgo(std::string_view name) {
-  Select(CompressAlgoList(), name, kCompressNotFound);
+  Select(CompressAlgoList(), name, msg::kCompressNotFound);
 }
 
 void TCompressMgr::ConnectProgress(TDataProcessAlgo& algo) {
@@ -196,7 +193,7 @@ int32_t TEncryptMgr::FindAlgo(std::string_view name) {
 
 void TEncryptMgr::SelectAlgo(std::string_view name) {
   try {
-    Select(EncryptAlgoList(), name, kEncryptNotFound);
+    Select(EncryptAlgoList(), name, msg::kEncryptNotFound);
   } catch (...) {
     cipher_ = dynamic_cast<TEncryptAlgo*>(Algo());
     throw;
@@ -216,7 +213,7 @@ void TEncryptMgr::ConnectProgress(TDataProcessAlgo& algo) {
 
 TEncryptAlgo& TEncryptMgr::Cipher() const {
   // A class registered for encryption that is no cipher cannot code buffers.
-  if (cipher_ == nullptr) DatabaseError(kNoAlgo);
+  if (cipher_ == nullptr) DatabaseError(msg::kNoAlgo);
   return *cipher_;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/TDBDataSet.h"
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDatabase.h"
 #include "engine/TinySession.h"
 
@@ -19,7 +20,7 @@ TTDBDataSet::~TTDBDataSet() = default;
 void TTDBDataSet::SetDatabaseName(const std::string& value) {
   if (value == databaseName_) return;
   CheckInactive();
-  if (database_) DatabaseError("不能在一个打开的数据库上执行此操作");
+  if (database_) DatabaseError(msg::kDatabaseOpen);
   databaseName_ = value;
   DataEvent(framework::dePropertyChange);
 }

@@ -1,10 +1,12 @@
 // Record buffers, field data and the date and time record forms of table datasets.
 #include "engine/TDEDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/FieldBuffers.h"
 #include "engine/TinyDatabase.h"
 #include "engine/TinySession.h"
@@ -93,7 +95,11 @@ TOptimBlobStream* TTDEDataSet::BlobStreamIn(TRecordBuffer buffer, int32_t fieldN
 }
 
 void TTDEDataSet::InternalInitRecord(TRecordBuffer buffer) {
-  const framework::TTimeStamp now = framework::DateTimeToTimeStamp(framework::Now());
+  // The clock is read only for a record that has a date or a time of day.
+  const bool dated = std::any_of(fieldTypes_.begin(), fieldTypes_.end(),
+                                 [](int32_t t) { return t == ftDate || t == ftTime; });
+  const framework::TTimeStamp now =
+      dated ? framework::DateTimeToTimeStamp(framework::Now()) : framework::TTimeStamp{};
   for (size_t i = 0; i < fieldTypes_.size(); ++i) {
     uint8_t* p = buffer + fieldBufOffsets_[i];
     const int32_t type = fieldTypes_[i];
@@ -197,7 +203,7 @@ bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
   }
   if (buffer) {
     const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError("常规错误");
+    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
     std::memcpy(buffer, rec + fieldBufOffsets_[static_cast<size_t>(n - 1)],
                 static_cast<size_t>(FieldDataSize(n)));
   }
@@ -216,7 +222,7 @@ void TTDEDataSet::SetFieldData(framework::TField& field, const void* buffer) {
       std::memset(p + 1, 0, static_cast<size_t>(field.DataSize()));
   } else if (buffer) {
     const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError("常规错误");
+    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
     std::memcpy(rec + fieldBufOffsets_[static_cast<size_t>(n - 1)], buffer,
                 static_cast<size_t>(FieldDataSize(n)));
   }

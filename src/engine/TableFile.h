@@ -42,9 +42,10 @@ class TTableFile {
   virtual void ReloadDirectory() = 0;
   virtual int32_t TableCount() = 0;
 
-  // One non-blob slot: enciphered or deciphered when encrypt, else copied.
-  virtual void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
-  virtual void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
+  // One non-blob slot of size bytes: enciphered or deciphered when encrypt,
+  // else copied (arguments in the order of the database file object's).
+  virtual void EncodeField(const void* source, void* dest, bool encrypt, int32_t size) = 0;
+  virtual void DecodeField(const void* source, void* dest, bool encrypt, int32_t size) = 0;
   // count slots, each as DecodeField would decode it.
   virtual void DecodeFields(const TSlotCoding* slots, int32_t count);
   // A whole blob: compression then encryption, and the reverse.
@@ -75,8 +76,8 @@ class TDBFileTableFile : public TTableFile {
   int32_t TableHeaderOffset(int32_t tableIdx) override;
   void ReloadDirectory() override;
   int32_t TableCount() override;
-  void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
-  void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
+  void EncodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
+  void DecodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
   void DecodeFields(const TSlotCoding* slots, int32_t count) override;
   void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;

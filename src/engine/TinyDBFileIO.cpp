@@ -8,19 +8,14 @@
 #include <mutex>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "kit/HashBase.h"
 #include "kit/Hash_CheckSum.h"
 #include "kit/Hash_SHA.h"
+#include "base/Text.h"
 
 namespace engine {
 namespace {
-
-constexpr char kCannotOpen[] = "不能打开文件 %s";
-constexpr char kInvalidFile[] = "数据库文件“%s”是一个无效的 TinyDB";
-constexpr char kVersion100[] = "Version 1.00 不兼容";
-constexpr char kVersionTooHigh[] = "数据库文件的版本太高";
-constexpr char kInvalidDbName[] = "无效的数据库名称“%s”";
-constexpr char kLockTimeout[] = "等待解锁超时";
 
 constexpr int64_t kLockOffset = 1;
 constexpr int64_t kLockLength = 1;
@@ -132,11 +127,11 @@ void TTinyDBFileIO::CheckSignature(TStream& stream, const std::string& fileName)
   stream.SetPosition(format::kSignatureOffset);
   if (stream.Read(sig, format::kSignatureSize) != format::kSignatureSize ||
       format::DecodeZeroText(sig, format::kSignatureTextSize) != format::kSignature)
-    DatabaseErrorFmt(kInvalidFile, fileName);
+    DatabaseErrorFmt(msg::kInvalidFile, fileName);
   const std::string version =
       format::DecodeZeroText(sig + format::kVersionOffset, format::kVersionSize);
-  if (version == "1.00") DatabaseError(kVersion100);
-  if (version > std::string(format::kVersion)) DatabaseError(kVersionTooHigh);
+  if (version == "1.00") DatabaseError(msg::kVersion100);
+  if (version > std::string(format::kVersion)) DatabaseError(msg::kVersionTooHigh);
 }
 
 void TTinyDBFileIO::Open(const std::string& fileName, TTinyDBMediumType mediumType, bool exclusive,
@@ -148,7 +143,7 @@ void TTinyDBFileIO::Open(const std::string& fileName, TTinyDBMediumType mediumTy
   fileIsReadOnly_ = false;
   try {
     if (mediumType == mtDisk) {
-      if (!fs_.FileExists(fileName)) DatabaseErrorFmt(kCannotOpen, fileName);
+      if (!fs_.FileExists(fileName)) DatabaseErrorFmt(msg::kCannotOpen, fileName);
       {
         TFileStream check(fs_, fileName, fmOpenRead | fmShareDenyNone);
         CheckSignature(check, fileName);
@@ -159,9 +154,9 @@ void TTinyDBFileIO::Open(const std::string& fileName, TTinyDBMediumType mediumTy
       ownedStream_ = std::make_unique<TTinyDBFileStream>(fs_, fileName, access | share);
       stream_ = ownedStream_.get();
     } else {
-      if (!IsMemoryName(fileName)) DatabaseErrorFmt(kInvalidDbName, fileName);
+      if (!IsMemoryName(fileName)) DatabaseErrorFmt(msg::kInvalidDbName, fileName);
       TStream* memory = FindMemoryDatabase(fileName);
-      if (memory == nullptr) DatabaseErrorFmt(kInvalidDbName, fileName);
+      if (memory == nullptr) DatabaseErrorFmt(msg::kInvalidDbName, fileName);
       CheckSignature(*memory, fileName);
       stream_ = memory;
     }
@@ -207,7 +202,7 @@ void TTinyDBFileIO::Lock() {
     }
     if (taken) return;
     ++failures;
-    if (retries != 0 && failures > retries) DatabaseError(kLockTimeout);
+    if (retries != 0 && failures > retries) DatabaseError(msg::kLockTimeout);
     fs_.Sleep(static_cast<uint32_t>(std::max(wait, 0)));
   }
 }
@@ -243,15 +238,26 @@ int64_t TTinyDBFileIO::FileSize() const {
   return IsOpen() ? stream_->Size() : 0;
 }
 
+void TTinyDBFileIO::ReadStructure(int64_t position, void* buffer, int64_t size,
+                                  const std::string& what) {
+  // A file cut short or pointing past its end: the caller learns which file
+  // and which structure, as a database error. Errors of the system while
+  // reading stay stream errors.
+  if (IsOpen() && (position < 0 || position + size > FileSize()))
+    DatabaseError(FormatMessage(FormatMessage(msg::kFileDamaged, databaseName_), what) + " (" +
+                  std::to_string(size) + " bytes at offset " + std::to_string(position) + ")");
+  ReadBuffer(position, buffer, size);
+}
+
 void TTinyDBFileIO::ReadDBOptions() {
   uint8_t raw[format::kDBOptionsSize];
-  ReadBuffer(format::kDBOptionsOffset, raw, sizeof raw);
+  ReadStructure(format::kDBOptionsOffset, raw, sizeof raw, "数据库选项");
   dbOptions_ = format::TDBOptions::DecodeFrom(raw);
 }
 
 void TTinyDBFileIO::ReadTableTab() {
   uint8_t raw[format::kTableTabSize];
-  ReadBuffer(format::kTableTabOffset, raw, sizeof raw);
+  ReadStructure(format::kTableTabOffset, raw, sizeof raw, "表目录");
   format::TTableTab tab = format::TTableTab::DecodeFrom(raw);
   // A count outside 0..256 cannot come from a sound file; keep the lookups
   // inside the directory.
@@ -268,7 +274,8 @@ void TTinyDBFileIO::WriteTableTab() {
 void TTinyDBFileIO::ReadTableHeader(int32_t tableIdx, format::TTableHeader& header) {
   if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream read error");
   uint8_t raw[format::kTableHeaderSize];
-  ReadBuffer(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw);
+  ReadStructure(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw,
+                "表头 " + std::to_string(tableIdx));
   header = format::TTableHeader::DecodeFrom(raw);
 }
 
@@ -287,7 +294,7 @@ std::string TTinyDBFileIO::ReadTableName(int32_t tableIdx) {
   const int64_t at = tableTab_.TableHeaderOffset[static_cast<size_t>(tableIdx)];
   if (at < format::kHeadSize || at + format::kTableHeaderSize > FileSize()) return {};
   uint8_t raw[format::kNameSize];
-  ReadBuffer(at, raw, sizeof raw);
+  ReadStructure(at, raw, sizeof raw, "表头 " + std::to_string(tableIdx));
   return format::DecodeName(raw);
 }
 
@@ -494,9 +501,6 @@ bool IsValidName(std::string_view text) {
                       [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-uint32_t BufferCrc32(const void* buffer, int32_t size) {
-  return ~kit::Crc32Update(0xFFFFFFFFu, buffer, size);
-}
 
 std::string PasswordCheckText(std::string_view password) {
   return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);

@@ -24,14 +24,14 @@
 namespace engine {
 
 using framework::EFOpenError;
-using framework::TFileStream;
-using framework::TMemoryStream;
 using framework::fmCreate;
 using framework::fmOpenRead;
 using framework::fmOpenReadWrite;
 using framework::fmOpenWrite;
 using framework::fmShareDenyNone;
 using framework::fmShareExclusive;
+using framework::TFileStream;
+using framework::TMemoryStream;
 
 class TTinyDBFileStream : public TFileStream {
  public:
@@ -162,6 +162,10 @@ class TTinyDBFileIO {
                       std::string_view compressorName, bool encrypt, std::string_view cipherName,
                       std::string_view password, bool verifyAfterWrite);
   bool CreateTable(std::string_view tableName, const std::vector<TFieldItem>& fields);
+  // Under the lock, after ReadTableTab: drops directory entries whose header
+  // is not in the file (a table creation an older writer did not finish);
+  // returns how many, and with dryRun only counts them.
+  int32_t DropDanglingTables(bool dryRun = false);
   bool DeleteTable(std::string_view tableName);
   bool CreateIndex(std::string_view tableName, std::string_view indexName, uint8_t options,
                    const std::vector<std::string>& fieldNames);
@@ -169,9 +173,9 @@ class TTinyDBFileIO {
  private:
   TTinyDBFileStream* DiskStream() const;
   std::string ReadTableName(int32_t tableIdx);
-  // Under the lock, after ReadTableTab: drops directory entries whose header
-  // is not in the file (a table creation an older writer did not finish).
-  void DropDanglingTables();
+  // ReadBuffer of one of the file's structures (what names it); a read past
+  // the end raises the engine's error naming the file and the structure.
+  void ReadStructure(int64_t position, void* buffer, int64_t size, const std::string& what);
   void CheckSignature(TStream& stream, const std::string& fileName);
   void WriteAt(int64_t position, const void* buffer, int64_t size);
 
@@ -193,8 +197,6 @@ class TTinyDBFileIO {
 
 // Not empty and no byte below 32.
 bool IsValidName(std::string_view text);
-// CRC-32 of size bytes.
-uint32_t BufferCrc32(const void* buffer, int32_t size);
 // The password check text stored in a database's options.
 std::string PasswordCheckText(std::string_view password);
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Coding.h"
 #include "framework/FieldTypes.h"
 
 namespace engine {
@@ -94,29 +95,12 @@ inline constexpr int32_t kMaxFileSize = 2147483647;
 inline constexpr int32_t kMaxRecordSize = kMaxFieldEntries * (8192 + 1);
 
 // Little-endian fixed-width coding.
-inline void EncodeFixed16(uint8_t* dst, uint16_t v) {
-  dst[0] = static_cast<uint8_t>(v);
-  dst[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void EncodeFixed32(uint8_t* dst, uint32_t v) {
-  for (int i = 0; i < 4; ++i) dst[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void EncodeFixed64(uint8_t* dst, uint64_t v) {
-  for (int i = 0; i < 8; ++i) dst[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline uint16_t DecodeFixed16(const uint8_t* src) {
-  return static_cast<uint16_t>(src[0] | (src[1] << 8));
-}
-inline uint32_t DecodeFixed32(const uint8_t* src) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | src[i];
-  return v;
-}
-inline uint64_t DecodeFixed64(const uint8_t* src) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | src[i];
-  return v;
-}
+using base::DecodeFixed16;
+using base::DecodeFixed32;
+using base::DecodeFixed64;
+using base::EncodeFixed16;
+using base::EncodeFixed32;
+using base::EncodeFixed64;
 inline void EncodeInt32(uint8_t* dst, int32_t v) {
   EncodeFixed32(dst, static_cast<uint32_t>(v));
 }

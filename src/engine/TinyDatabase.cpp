@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TDBDataSet.h"
 #include "engine/TDEDataSet.h"
 #include "engine/TinySession.h"
@@ -59,7 +60,7 @@ void TTinyDatabase::SetConnected(bool value) {
 }
 
 void TTinyDatabase::DoConnect() {
-  if (databaseName_.empty() && !temporary_) DatabaseError("缺少数据库名称");
+  if (databaseName_.empty() && !temporary_) DatabaseError(msg::kDatabaseNameMissing);
   TTinySession* named = Sessions().GetSession(sessionName_);
   if (named != session_) {
     if (session_) session_->RemoveDatabase(this);
@@ -143,19 +144,19 @@ void TTinyDatabase::CheckCanAccess() {
   passwordSet_ = callerSet;
   if (passwordSet_) {
     SetPassword(password_);
-    if (!canAccess_) DatabaseError("拒绝访问");
+    if (!canAccess_) DatabaseError(msg::kAccessDenied);
     return;
   }
   TTinyDBLoginPrompt* prompt = Sessions().LoginPrompt();
-  if (!prompt) DatabaseError("拒绝访问");
+  if (!prompt) DatabaseError(msg::kAccessDenied);
   std::string entered;
   if (!prompt->Execute(fileName_.empty() ? databaseName_ : fileName_, entered)) framework::Abort();
   SetPassword(entered);
-  if (!canAccess_) DatabaseError("拒绝访问");
+  if (!canAccess_) DatabaseError(msg::kAccessDenied);
 }
 
 void TTinyDatabase::CheckReadOnly() {
-  if (readOnly_ || (fileIO_ && fileIO_->FileIsReadOnly())) DatabaseError("不能修改只读数据库");
+  if (readOnly_ || (fileIO_ && fileIO_->FileIsReadOnly())) DatabaseError(msg::kReadOnlyDatabase);
 }
 
 bool TTinyDatabase::CreateDatabase(const std::string& fileName, bool compressBlobs,
@@ -251,7 +252,7 @@ void TTinyDatabase::UnRegisterClient(framework::TComponent* client) {
 // --- settings
 
 void TTinyDatabase::CheckInactive() {
-  if (Connected()) DatabaseError("不能在一个打开的数据库上执行此操作");
+  if (Connected()) DatabaseError(msg::kDatabaseOpen);
 }
 
 void TTinyDatabase::CheckDatabaseName() {
@@ -260,7 +261,7 @@ void TTinyDatabase::CheckDatabaseName() {
     TTinyDatabase* other = session_->Databases(i);
     if (other == this || !framework::SameText(other->DatabaseName(), databaseName_)) continue;
     if (!other->Temporary() || other->RefCount() > 0)
-      DatabaseErrorFmt("重复的数据库名称“%s”", databaseName_);
+      DatabaseErrorFmt(msg::kDuplicateDatabaseName, databaseName_);
     delete other;  // a temporary database nobody uses gives way
     break;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TDBDataSet.h"
 #include "engine/TDEDataSet.h"
 #include "engine/TinyDatabase.h"
@@ -15,22 +16,6 @@ namespace engine {
 namespace {
 
 TTinySessionList* gSessions = nullptr;
-
-// Timers of a process without a message loop: they never tick.
-class IdleTimers : public platform::Timers {
-  class IdleTimer : public platform::Timer {
-   public:
-    void Start(uint32_t, std::function<void()>) override { running_ = true; }
-    void Stop() override { running_ = false; }
-    bool Running() const override { return running_; }
-
-   private:
-    bool running_ = false;
-  };
-
- public:
-  std::unique_ptr<platform::Timer> CreateTimer() override { return std::make_unique<IdleTimer>(); }
-};
 
 TTinySessionList& List() {
   return gSessions ? *gSessions : Sessions();
@@ -63,9 +48,8 @@ void TTinySession::CheckOwnerSessions(bool checkOwnAuto) {
     auto* other = dynamic_cast<TTinySession*>(&Owner()->Components(i));
     if (!other || other == this) continue;
     if (other->AutoSessionName())
-      DatabaseErrorFmt("当会话“%s”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块",
-                       other->SessionName());
-    if (checkOwnAuto) DatabaseError("不能启用窗体或数据模块上多个会话的 AutoSessionName 属性");
+      DatabaseErrorFmt(msg::kAutoSessionNameOther, other->SessionName());
+    if (checkOwnAuto) DatabaseError(msg::kAutoSessionNameTwice);
   }
 }
 
@@ -93,18 +77,17 @@ void TTinySession::SetActive(bool value) {
 
 void TTinySession::DoActivate() {
   if (OnStartup) OnStartup(*this);
-  if (sessionName_.empty()) DatabaseError("缺少会话名称");
+  if (sessionName_.empty()) DatabaseError(msg::kSessionNameMissing);
   if (!isDefault_) Session().SetActive(true);
   active_ = true;
 }
 
 void TTinySession::SetSessionName(const std::string& name) {
-  if (autoSessionName_ && !settingName_)
-    DatabaseError("当 AutoSessionName 启用时不能修改 SessionName");
+  if (autoSessionName_ && !settingName_) DatabaseError(msg::kAutoSessionNameSet);
   CheckInactive();
   if (!name.empty()) {
     TTinySession* other = List().FindSession(name);
-    if (other && other != this) DatabaseErrorFmt("重复的会话名称“%s”", name);
+    if (other && other != this) DatabaseErrorFmt(msg::kDuplicateSessionName, name);
   }
   sessionName_ = name;
 }
@@ -259,12 +242,12 @@ void TTinySession::CloseDatabase(TTinyDatabase* database) {
 }
 
 void TTinySession::CheckInactive() const {
-  if (active_) DatabaseError("不能在一个活动的会话上执行此操作");
+  if (active_) DatabaseError(msg::kSessionActive);
 }
 
 // --- TTinySessionList
 
-TTinySessionList::TTinySessionList() : fileSystem_(&platform::PosixFileSystem()) {}
+TTinySessionList::TTinySessionList() = default;
 
 TTinySessionList::~TTinySessionList() {
   CloseAll();
@@ -318,7 +301,7 @@ TTinySession* TTinySessionList::FindSession(const std::string& name) const {
 
 TTinySession* TTinySessionList::GetSession(const std::string& name) const {
   TTinySession* s = FindSession(name);
-  if (!s) DatabaseErrorFmt("无效的会话名称 %s", name);
+  if (!s) DatabaseErrorFmt(msg::kInvalidSessionName, name);
   return s;
 }
 
@@ -340,10 +323,14 @@ void TTinySessionList::FreeSessionNumber(int32_t number) {
     sessionNumbers_[static_cast<size_t>(number)] = false;
 }
 
-platform::Timers& TTinySessionList::Timers() {
-  if (timers_) return *timers_;
-  if (!idleTimers_) idleTimers_ = std::make_unique<IdleTimers>();
-  return *idleTimers_;
+platform::FileSystem& TTinySessionList::FileSystem() const {
+  if (!services_) DatabaseError(msg::kNoServices);
+  return services_->Files;
+}
+
+platform::Timers& TTinySessionList::Timers() const {
+  if (!services_) DatabaseError(msg::kNoServices);
+  return services_->Timers;
 }
 
 TTinySessionList& Sessions() {

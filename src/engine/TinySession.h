@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "framework/Component.h"
-#include "platform/FileSystem.h"
-#include "platform/Timers.h"
+#include "platform/Services.h"
 
 namespace engine {
 
@@ -144,22 +143,20 @@ class TTinySessionList {
   TTinyDBLoginPrompt* LoginPrompt() const { return loginPrompt_; }
   void SetLoginPrompt(TTinyDBLoginPrompt* prompt) { loginPrompt_ = prompt; }
 
-  // Where database components open their files and make their timers (not
-  // owned, must outlive the databases). Files default to the operating
-  // system's; without timers a database's auto flush never ticks.
-  platform::FileSystem& FileSystem() const { return *fileSystem_; }
-  void SetFileSystem(platform::FileSystem& fs) { fileSystem_ = &fs; }
-  platform::Timers& Timers();
-  void SetTimers(platform::Timers* timers) { timers_ = timers; }
+  // The platform services database components open their files and make
+  // their flush timers with (not owned, must outlive the databases); set once
+  // where the process starts. Without them a database refuses to work.
+  void SetServices(const platform::Services* services) { services_ = services; }
+  const platform::Services* Services() const { return services_; }
+  platform::FileSystem& FileSystem() const;
+  platform::Timers& Timers() const;
 
  private:
   mutable std::recursive_mutex lock_;
   std::vector<TTinySession*> sessions_;
   std::vector<bool> sessionNumbers_;
   TTinyDBLoginPrompt* loginPrompt_ = nullptr;
-  platform::FileSystem* fileSystem_;
-  platform::Timers* timers_ = nullptr;
-  std::unique_ptr<platform::Timers> idleTimers_;
+  const platform::Services* services_ = nullptr;
 };
 
 // The process's session list and its default session, made on first use.

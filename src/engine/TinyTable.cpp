@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDatabase.h"
 #include "engine/TinyTableIO.h"
 
@@ -14,7 +15,14 @@ namespace engine {
 using framework::TRecordBuffer;
 
 TTinyTable::TTinyTable(framework::TComponent* owner)
-    : TTDEDataSet(owner), masterLink_(std::make_unique<framework::TMasterDataLink>(this)) {}
+    : TTDEDataSet(owner), masterLink_(std::make_unique<framework::TMasterDataLink>(this)) {
+  masterLink_->OnMasterChange = [this] {
+    if (Active()) MasterChanged();
+  };
+  masterLink_->OnMasterDisable = [this] {
+    if (Active()) MasterDisabled();
+  };
+}
 
 TTinyTable::~TTinyTable() {
   try {
@@ -58,7 +66,7 @@ void TTinyTable::SetIndexName(const std::string& value) {
 }
 
 void TTinyTable::SetMasterSource(framework::TDataSource* source) {
-  if (source && IsLinkedTo(source)) DatabaseError("不允许循环数据链");
+  if (source && IsLinkedTo(source)) DatabaseError(msg::kCircularDataLink);
   masterLink_->SetDataSource(source);
 }
 
@@ -87,7 +95,7 @@ void TTinyTable::InternalInitFieldDefs() {
 
 void TTinyTable::InternalOpen() {
   TTinyTableIO* table = Database()->FindTableIO(tableName_);
-  if (!table) DatabaseErrorFmt("表“%s”未找到", tableName_);
+  if (!table) DatabaseErrorFmt(msg::kTableNotFound, tableName_);
   table->Open();
   tableIO_ = table;
   recList_.Clear();
@@ -124,10 +132,19 @@ void TTinyTable::InternalOpen() {
     item.Active = Fields().FieldByNumber(i + 1) != nullptr;
   }
   AllocKeyBuffers();
+  hasBlobs_ = false;
+  for (int32_t i = 0; i < FieldDefs().Count(); ++i)
+    hasBlobs_ = hasBlobs_ || IsBlobType(FieldDefs().Items(i).DataType);
+  DropReadAhead();
+  lastReadPos_ = -2;
+  if (!hasBlobs_) scratch_ = AllocRecordBuffer();
 }
 
 void TTinyTable::InternalClose() {
   FreeKeyBuffers();
+  if (scratch_) FreeRecordBuffer(scratch_);
+  DropReadAhead();
+  ahead_.clear();
   if (tableIO_) tableIO_->Close();
   tableIO_ = nullptr;
   recList_.Clear();
@@ -172,8 +189,42 @@ TFieldBuffers& TTinyTable::BuffersOver(TRecordBuffer buffer) {
 }
 
 void TTinyTable::ReadRecordData(TRecordBuffer buffer, int32_t pos) {
-  if (pos < 0 || pos >= recList_.Count()) return;
+  const int32_t count = recList_.Count();
+  if (pos < 0 || pos >= count) return;
+  const size_t size = static_cast<size_t>(RecDataSize());
+  if (scratch_) {
+    if (aheadVersion_ != tableIO_->ListsVersion()) DropReadAhead();
+    const int32_t slot = pos - aheadFirst_;
+    if (slot >= 0 && slot < aheadCount_ &&
+        aheadRecIndex_[static_cast<size_t>(slot)] == recList_.At(pos).RecIndex) {
+      std::memcpy(buffer, ahead_.data() + static_cast<size_t>(slot) * size, size);
+      lastReadPos_ = pos;
+      return;
+    }
+    if (pos == lastReadPos_ + 1 && count - pos > 1) {
+      const int32_t n = std::min(kReadAhead, count - pos);
+      ahead_.resize(static_cast<size_t>(n) * size);
+      aheadRecIndex_.assign(static_cast<size_t>(n), -1);
+      aheadFirst_ = pos;
+      aheadCount_ = 0;
+      aheadVersion_ = tableIO_->ListsVersion();
+      tableIO_->ReadRecordsData(BuffersOver(scratch_), recList_, pos, n, [&](int32_t at) {
+        const int32_t i = at - pos;
+        if (i < 0 || i >= n) return false;
+        std::memcpy(ahead_.data() + static_cast<size_t>(i) * size, scratch_, size);
+        aheadRecIndex_[static_cast<size_t>(i)] = recList_.At(at).RecIndex;
+        aheadCount_ = i + 1;
+        return true;
+      });
+      if (aheadCount_ > 0) {
+        std::memcpy(buffer, ahead_.data(), size);
+        lastReadPos_ = pos;
+        return;
+      }
+    }
+  }
   tableIO_->ReadRecordData(BuffersOver(buffer), recList_, pos);
+  lastReadPos_ = pos;
 }
 
 framework::TGetResult TTinyTable::GetRecord(TRecordBuffer buffer, framework::TGetMode mode,
@@ -205,7 +256,7 @@ framework::TGetResult TTinyTable::GetRecord(TRecordBuffer buffer, framework::TGe
     std::memcpy(buffer + BookmarkOffset(), &recIndex, 4);
     GetCalcFields(buffer);
   } else if (result == framework::grError && doCheck) {
-    DatabaseError("没有记录");
+    DatabaseError(msg::kNoRecord);
   }
   return result;
 }
@@ -224,7 +275,7 @@ void TTinyTable::InternalGotoBookmark(const framework::TBookmark& bookmark) {
   int32_t recIndex = -1;
   if (bookmark.size() >= 4) std::memcpy(&recIndex, bookmark.data(), 4);
   const int32_t pos = ViewPosOf(recIndex);
-  if (pos < 0) DatabaseError("书签未找到");
+  if (pos < 0) DatabaseError(msg::kBookmarkNotFound);
   curRec_ = pos;
 }
 
@@ -236,7 +287,8 @@ void TTinyTable::InternalSetToRecord(TRecordBuffer buffer) {
 
 int32_t TTinyTable::GetRecNo() {
   UpdateCursorPos();
-  if (curRec_ == -1 && recList_.Count() > 0) return 1;
+  if (recList_.Count() == 0) return 0;
+  if (curRec_ == -1) return 1;
   return curRec_ + 1;
 }
 
@@ -315,12 +367,13 @@ bool TTinyTable::ResyncViewAfterReload(int32_t recIndex) {
 }
 
 void TTinyTable::PostBuffer(TRecordBuffer buffer, bool modify) {
+  DropReadAhead();
   TFieldBuffers& buffers = BuffersOver(buffer);
   const bool flush = FlushFlag();
   if (modify) {
     const int32_t recIndex = recList_.At(curRec_).RecIndex;
     const int32_t physPos = tableIO_->PhysicalPosOf(recIndex);
-    if (physPos < 0) DatabaseError("记录位置无效");
+    if (physPos < 0) DatabaseError(msg::kBadRecordPosition);
     tableIO_->ModifyRecordData(
         buffers, physPos,
         [this, buffer](int32_t idx, int32_t oldPos, int32_t newPos) {
@@ -351,11 +404,12 @@ void TTinyTable::InternalAddRecord(TRecordBuffer buffer, bool append) {
 
 void TTinyTable::InternalDelete() {
   const int32_t count = recList_.Count();
-  if (curRec_ < 0 || curRec_ >= count) DatabaseError("没有记录");
+  if (curRec_ < 0 || curRec_ >= count) DatabaseError(msg::kNoRecord);
   const int32_t recIndex = recList_.At(curRec_).RecIndex;
   const int32_t nextIndex = curRec_ + 1 < count ? recList_.At(curRec_ + 1).RecIndex : -1;
   const int32_t physPos = tableIO_->PhysicalPosOf(recIndex);
-  if (physPos < 0) DatabaseError("记录位置无效");
+  if (physPos < 0) DatabaseError(msg::kBadRecordPosition);
+  DropReadAhead();
   tableIO_->DeleteRecordData(physPos, FlushFlag());
   if (ResyncViewAfterReload(nextIndex)) {
     if (nextIndex < 0 || ViewPosOf(nextIndex) < 0) curRec_ = recList_.Count() - 1;
@@ -380,7 +434,7 @@ bool TTinyTable::FindKey(const std::string& indexName,
                          const std::vector<framework::TVariant>& values) {
   CheckActive();
   const int32_t idx = FindIndexIdx(indexName);
-  if (idx < 0) DatabaseErrorFmt("无效的索引名称“%s”", indexName);
+  if (idx < 0) DatabaseErrorFmt(msg::kInvalidIndexName, indexName);
   CheckBrowseMode();
   const TTinyIndexDef& index = tableIO_->IndexDefs().Items(idx);
   const int32_t fieldCount = static_cast<int32_t>(index.FieldIdxes.size());
@@ -409,11 +463,11 @@ bool TTinyTable::FindKey(const std::string& indexName,
 bool TTinyTable::GotoKey(const std::string& indexName) {
   CheckActive();
   const int32_t idx = FindIndexIdx(indexName);
-  if (idx < 0) DatabaseErrorFmt("无效的索引名称“%s”", indexName);
+  if (idx < 0) DatabaseErrorFmt(msg::kInvalidIndexName, indexName);
   CheckBrowseMode();
   Notify(BeforeScroll, *this);
   CursorPosChanged();
-  const TIndexList& list = tableIO_->IndexList(idx);
+  const TIndexList& list = tableIO_->ListOfIndex(idx);
   int32_t state = kSearchEmpty;
   const framework::TDataSetState saved = SetTempState(framework::dsSetKey);
   int32_t pos;

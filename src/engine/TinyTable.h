@@ -99,6 +99,11 @@ class TTinyTable : public TTDEDataSet {
   // made the table reload them during a write; the cursor then finds recIndex.
   bool ResyncViewAfterReload(int32_t recIndex);
 
+  // The master moved or one of its key fields changed; and the master closed
+  // or its link was cut. Master ranges fill these in.
+  virtual void MasterChanged() {}
+  virtual void MasterDisabled() {}
+
   // For locate, filters and master ranges.
   TIndexList recList_;
   bool rangeActive_ = false;
@@ -112,6 +117,20 @@ class TTinyTable : public TTDEDataSet {
   void PostBuffer(framework::TRecordBuffer buffer, bool modify);
   int32_t FindIndexIdx(const std::string& indexName) const;
   bool FlushFlag() const;
+
+  // Walking forward reads the next records of the view in one run and keeps
+  // their decoded data areas here (tables without blob fields only). A slot
+  // counts only while its record number is still the one at its position.
+  static constexpr int32_t kReadAhead = 64;
+  void DropReadAhead() { aheadCount_ = 0; }
+  std::vector<uint8_t> ahead_;
+  std::vector<int32_t> aheadRecIndex_;
+  int32_t aheadFirst_ = 0;
+  int32_t aheadCount_ = 0;
+  int32_t lastReadPos_ = -2;
+  uint64_t aheadVersion_ = 0;
+  bool hasBlobs_ = false;
+  framework::TRecordBuffer scratch_ = nullptr;
 
   std::string tableName_;
   std::string indexName_;

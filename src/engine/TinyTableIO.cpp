@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "platform/Collation.h"
 
 namespace engine {
@@ -78,7 +79,7 @@ format::TTableHeader TTinyTableIO::ReadHeader() {
 
 void TTinyTableIO::Load() {
   tableIdx_ = file_.FindTable(tableName_);
-  if (tableIdx_ < 0) DatabaseErrorFmt("表“%s”未找到", tableName_);
+  if (tableIdx_ < 0) DatabaseErrorFmt(msg::kTableNotFound, tableName_);
   headerOffset_ = file_.TableHeaderOffset(tableIdx_);
   header_ = ReadHeader();
 
@@ -116,7 +117,7 @@ void TTinyTableIO::Load() {
   for (int32_t f = 0; f < fieldDefs_.Count(); ++f)
     if (SlotSize(f) <= 0 || recSize_ > format::kMaxRecordSize ||
         (header_.RecordTotal > 0 && int64_t{recSize_} > file_.FileSize()))
-      DatabaseErrorFmt("表“%s”的字段定义已损坏", tableName_);
+      DatabaseErrorFmt(msg::kFieldDefsDamaged, tableName_);
   LoadLists();
 }
 
@@ -147,7 +148,7 @@ void TTinyTableIO::LoadLists() {
   // Every counted record has a 5-byte entry in the file: a larger total is
   // damage. Nothing below is sized by the total itself, only by what was read.
   if (header_.RecordTotal < 0 || total > fileSize / format::kRecordTabEntrySize)
-    DatabaseErrorFmt("表“%s”的记录表或索引表已损坏", tableName_);
+    DatabaseErrorFmt(msg::kDamaged, tableName_);
 
   // The record table, block by block. A chain that ends early (a damaged file)
   // leaves the records it does not reach out, as if deleted.
@@ -339,7 +340,7 @@ void TTinyTableIO::ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<ui
   raw.resize(static_cast<size_t>(size));
   out.resize(static_cast<size_t>(size));
   file_.ReadAt(int64_t{dataOffset} + fieldOffsets_[fieldIdx], raw.data(), size);
-  file_.DecodeField(raw.data(), out.data(), size, FieldIsEncrypted(fieldIdx));
+  file_.DecodeField(raw.data(), out.data(), FieldIsEncrypted(fieldIdx), size);
 }
 
 const uint8_t* TTinyTableIO::StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx) {
@@ -487,13 +488,14 @@ int32_t TTinyTableIO::SearchIndexBound(TFieldBuffers& buffers, const TIndexList&
 
 int32_t TTinyTableIO::GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx) {
   int32_t state = kSearchEmpty;
-  const int32_t result = SearchIndexExact(buffers, IndexList(indexIdx), false, 0, state, indexIdx);
+  const int32_t result =
+      SearchIndexExact(buffers, ListOfIndex(indexIdx), false, 0, state, indexIdx);
   if (state == kSearchEmpty) return 0;
   return state == kSearchBefore ? result : result + 1;
 }
 
 void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list, int32_t pos) {
-  if (pos < 0 || pos >= list.Count()) DatabaseError("记录位置无效");
+  if (pos < 0 || pos >= list.Count()) DatabaseError(msg::kBadRecordPosition);
   const TRecordRef ref = list.At(pos);
   std::vector<uint8_t>& fixed = scratchFixed_;
   fixed.resize(static_cast<size_t>(recSize_));
@@ -507,7 +509,7 @@ void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list
 
 void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {
   if (recIndex < 0 || recIndex >= static_cast<int32_t>(recTabItems_.size()))
-    DatabaseError("记录位置无效");
+    DatabaseError(msg::kBadRecordPosition);
   const int32_t dataOffset = recTabItems_[recIndex].DataOffset;
   dest.Clear();
   if (IsBlobType(fieldDefs_.Items(fieldIdx).FieldType)) {
@@ -573,12 +575,12 @@ int32_t TTinyTableIO::PosToPhysical(const TIndexList& list, int32_t pos) const {
 
 int32_t TTinyTableIO::IndexPosToPhysical(int32_t indexIdx, int32_t pos) const {
   if (indexIdx < 0) return PosToPhysical(PhysicalList(), pos);
-  return PosToPhysical(IndexList(indexIdx), pos);
+  return PosToPhysical(ListOfIndex(indexIdx), pos);
 }
 
 int32_t TTinyTableIO::ConvertPos(int32_t fromIndexIdx, int32_t pos, int32_t toIndexIdx) const {
-  const TIndexList& from = fromIndexIdx < 0 ? PhysicalList() : IndexList(fromIndexIdx);
-  const TIndexList& to = toIndexIdx < 0 ? PhysicalList() : IndexList(toIndexIdx);
+  const TIndexList& from = fromIndexIdx < 0 ? PhysicalList() : ListOfIndex(fromIndexIdx);
+  const TIndexList& to = toIndexIdx < 0 ? PhysicalList() : ListOfIndex(toIndexIdx);
   return ConvertPosToList(from, pos, to);
 }
 

@@ -63,11 +63,13 @@ class TTinyTableIO : public TBlobFetcher {
   int32_t RecSize() const { return recSize_; }
   int32_t AutoIncFieldIdx() const { return autoIncFieldIdx_; }
 
-  // Slot 0: the physical list (live records by record number); slot i + 1: index i.
+  // Lists by slot: slot 0 is the physical list (live records by record
+  // number), slot i + 1 the list of index i. ListOfIndex takes the index
+  // number instead (the list in slot indexIdx + 1).
   int32_t IndexListCount() const { return static_cast<int32_t>(indexLists_.size()); }
   const TIndexList& IndexLists(int32_t slot) const { return indexLists_.at(slot); }
   const TIndexList& PhysicalList() const { return indexLists_.at(0); }
-  const TIndexList& IndexList(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
+  const TIndexList& ListOfIndex(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
 
   int32_t GetPrimaryIndexIdx() const;
   // Counts every (re)load of the lists: a dataset holding a copy of one knows
@@ -136,6 +138,13 @@ class TTinyTableIO : public TBlobFetcher {
 
   bool FieldIsEncrypted(int32_t fieldIdx);
   bool FieldIsCompressed(int32_t fieldIdx);
+
+  // Under the lock: marks deleted the records whose fixed part is missing or
+  // shared, cuts a record total the record table cannot hold, and rewrites
+  // every index chain from the live records in key order (deleted records
+  // after them), adding missing index-table blocks. Returns one line per
+  // change; with dryRun writes nothing. Leaves the table loaded.
+  std::vector<std::string> Repair(bool dryRun);
 
   // Fetches a record's blob for a lazy blob stream (no file lock).
   void FetchBlob(TMemoryStream& dest, int32_t blobPos, bool encrypted, bool compressed) override;

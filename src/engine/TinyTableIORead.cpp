@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyTableIO.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
                                    int32_t count, const TOnRecord& onRecord) {
   if (count <= 0) return;
   if (firstPos < 0 || firstPos >= list.Count() || count > list.Count() - firstPos)
-    DatabaseError("记录位置无效");
+    DatabaseError(msg::kBadRecordPosition);
   const int32_t end = firstPos + count;
   const int32_t runMax = std::clamp(kReadRunBytes / std::max(recSize_, 1), 1, kReadRunRecords);
   TReadPlan plan;

@@ -1,20 +1,19 @@
 // Table I/O: appending, rewriting and deleting records, with the unique checks,
 // the auto-increment field and the upkeep of the record table and index chains.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyTableIO.h"
+#include "kit/Hash_CheckSum.h"
 
 namespace engine {
 
 namespace {
 
 uint32_t Crc32(const TMemoryStream& s) {
-  return static_cast<uint32_t>(
-      crc32(0, s.Memory(), static_cast<uInt>(static_cast<const TMemoryStream&>(s).Bytes().size())));
+  return kit::Crc32(s.Memory(), s.Bytes().size());
 }
 
 // Copies a value into a slot-sized buffer, zero-padding a shorter source.
@@ -35,14 +34,10 @@ void PadText(uint8_t* text, int32_t size) {
     std::memset(text + len, 0, static_cast<size_t>(size) - len);
 }
 
-constexpr char kDamaged[] = "表“%s”的记录表或索引表已损坏";
-constexpr char kUniqueViolation[] = "无效的唯一字段值“%s”";
-constexpr char kAutoIncExhausted[] = "自动增量字段的值超出范围";
-
 }  // namespace
 
 void TTinyTableIO::CheckFileRoom(int64_t bytes) {
-  if (file_.FileSize() + bytes > format::kMaxFileSize) DatabaseError("数据库文件已达到大小上限");
+  if (file_.FileSize() + bytes > format::kMaxFileSize) DatabaseError(msg::kFileSizeLimit);
 }
 
 std::string TTinyTableIO::KeyText(TFieldBuffers& buffers, const TTinyIndexDef& index) const {
@@ -58,7 +53,7 @@ void TTinyTableIO::CheckUnique(TFieldBuffers& buffers, int32_t ownRecIndex) {
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const TTinyIndexDef& index = indexDefs_.Items(i);
     if (!(index.Options & (tiPrimary | tiUnique))) continue;
-    const TIndexList& list = IndexList(i);
+    const TIndexList& list = ListOfIndex(i);
     int32_t state = kSearchEmpty;
     int32_t pos = SearchIndexBound(buffers, list, false, 0, state, true, i);
     if (state != kSearchFound) continue;
@@ -67,7 +62,7 @@ void TTinyTableIO::CheckUnique(TFieldBuffers& buffers, int32_t ownRecIndex) {
       const TRecordRef ref = list.At(pos);
       if (CompareKey(buffers, ref, index, false, 0) != 0) break;
       if (ref.RecIndex != ownRecIndex)
-        DatabaseErrorFmt("无效的唯一字段值“%s”", KeyText(buffers, index));
+        DatabaseErrorFmt(msg::kUniqueViolation, KeyText(buffers, index));
     }
   }
 }
@@ -77,7 +72,7 @@ void TTinyTableIO::CheckUniqueOnAppend(TFieldBuffers& buffers) {
 }
 
 void TTinyTableIO::CheckUniqueOnModify(TFieldBuffers& buffers, int32_t physPos) {
-  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError("记录位置无效");
+  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError(msg::kBadRecordPosition);
   CheckUnique(buffers, PhysicalList().At(physPos).RecIndex);
 }
 
@@ -96,7 +91,7 @@ void TTinyTableIO::WriteWholeHeader() {
 int64_t TTinyTableIO::IndexEntryPos(int32_t indexIdx, int32_t recIndex) const {
   const TIntegerAry& blocks = idxTabBlockOffsets_.at(indexIdx);
   const size_t block = static_cast<size_t>(recIndex / format::kEntriesPerBlock);
-  if (recIndex < 0 || block >= blocks.size()) DatabaseErrorFmt(kDamaged, tableName_);
+  if (recIndex < 0 || block >= blocks.size()) DatabaseErrorFmt(msg::kDamaged, tableName_);
   return format::IndexTabEntryPos(blocks[block], recIndex);
 }
 
@@ -190,7 +185,7 @@ void TTinyTableIO::CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32
 }
 
 int32_t TTinyTableIO::PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, int32_t skipRec) {
-  const TIndexList& list = IndexList(indexIdx);
+  const TIndexList& list = ListOfIndex(indexIdx);
   const int32_t p = GetInsertPos(buffers, indexIdx);
   CheckChainNeighbours(indexIdx, p > 0 ? list.At(p - 1).RecIndex : -1,
                        p < list.Count() ? list.At(p).RecIndex : -1, skipRec);
@@ -199,7 +194,7 @@ int32_t TTinyTableIO::PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, in
   const TTinyIndexDef& index = indexDefs_.Items(indexIdx);
   if ((index.Options & (tiPrimary | tiUnique)) && p > 0 &&
       CompareKey(buffers, list.At(p - 1), index, false, 0) == 0)
-    DatabaseErrorFmt(kUniqueViolation, KeyText(buffers, index));
+    DatabaseErrorFmt(msg::kUniqueViolation, KeyText(buffers, index));
   return p;
 }
 
@@ -213,7 +208,7 @@ void TTinyTableIO::WithCurrentLists(const std::function<void()>& plan) {
     } catch (const TStaleState&) {
       freshKeys_ = false;
       // Lists just loaded match the file: a second mismatch is damage.
-      if (attempt >= 1) DatabaseErrorFmt(kDamaged, tableName_);
+      if (attempt >= 1) DatabaseErrorFmt(msg::kDamaged, tableName_);
       LoadLists();
       if (needsRecovery_) Recover();
     } catch (...) {
@@ -291,7 +286,7 @@ void TTinyTableIO::Recover() {
 
 void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
                                     const TOnAppend& onAppend) {
-  if (buffers.Count() < fieldDefs_.Count()) DatabaseError("字段缓冲区与表的字段不符");
+  if (buffers.Count() < fieldDefs_.Count()) DatabaseError(msg::kBuffersDoNotFit);
   TFileLockGuard lock(file_);
   try {
     Refresh();
@@ -318,7 +313,7 @@ void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
     if (!autoInc) return;
     std::memcpy(autoInc, &valueBefore, 4);
     if (valueBefore == 0) {
-      if (header_.AutoIncCounter == INT32_MAX) DatabaseError(kAutoIncExhausted);
+      if (header_.AutoIncCounter == INT32_MAX) DatabaseError(msg::kAutoIncExhausted);
       const int32_t value = header_.AutoIncCounter + 1;
       std::memcpy(autoInc, &value, 4);
     }
@@ -358,9 +353,9 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   const size_t blocksNeeded =
       static_cast<size_t>((n + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock);
   if (recTabBlockOffsets_.size() != blocksNeeded || recTabItems_.size() != static_cast<size_t>(n))
-    DatabaseErrorFmt(kDamaged, tableName_);
+    DatabaseErrorFmt(msg::kDamaged, tableName_);
   for (int32_t i = 0; i < indexCount; ++i)
-    if (idxTabBlockOffsets_[i].size() != blocksNeeded) DatabaseErrorFmt(kDamaged, tableName_);
+    if (idxTabBlockOffsets_[i].size() != blocksNeeded) DatabaseErrorFmt(msg::kDamaged, tableName_);
 
   const int32_t counterOnFile = header_.AutoIncCounter;
   if (autoIncFieldIdx_ >= 0) {
@@ -385,7 +380,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
     need += format::BlobAreaSize(static_cast<int32_t>(encoded[f].Size()));
   }
   const int64_t fileSize = file_.FileSize();
-  if (fileSize + need > format::kMaxFileSize) DatabaseError("数据库文件已达到大小上限");
+  if (fileSize + need > format::kMaxFileSize) DatabaseError(msg::kFileSizeLimit);
 
   // Where everything goes: the record-table block (every 1024th record), the
   // fixed part, its blob areas in field order, then the index-table blocks.
@@ -409,7 +404,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
     }
     const int32_t size = SlotSize(f);
     CopyIntoSlot(buffers.Items(f), slot, size);
-    file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+    file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
   }
 
   stale_ = true;
@@ -438,7 +433,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   std::vector<int32_t> newIdxBlock(static_cast<size_t>(indexCount), -1);
   for (int32_t i = 0; i < indexCount; ++i) {
     const int32_t p = places[i];
-    const TIndexList& list = IndexList(i);
+    const TIndexList& list = ListOfIndex(i);
     int32_t next = -1;
     if (n > 0)
       next = p == 0 ? header_.IndexHeader[i].StartIndex
@@ -489,7 +484,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   if (headMoved) WriteWholeHeader();
   for (int32_t i = 0; i < indexCount; ++i) {
     if (n == 0 || places[i] == 0) continue;
-    format::TIndexTabItem pred = ReadIndexEntry(i, IndexList(i).At(places[i] - 1).RecIndex);
+    format::TIndexTabItem pred = ReadIndexEntry(i, ListOfIndex(i).At(places[i] - 1).RecIndex);
     pred.Next = n;
     WriteIndexEntry(i, pred);
   }
@@ -512,7 +507,7 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
 
 void TTinyTableIO::MarkDeleted(int32_t recIndex) {
   const size_t block = static_cast<size_t>(recIndex / format::kEntriesPerBlock);
-  if (block >= recTabBlockOffsets_.size()) DatabaseErrorFmt(kDamaged, tableName_);
+  if (block >= recTabBlockOffsets_.size()) DatabaseErrorFmt(msg::kDamaged, tableName_);
   const int64_t entryPos = format::RecordTabEntryPos(recTabBlockOffsets_[block], recIndex);
   uint8_t entry[format::kRecordTabEntrySize];
   file_.ReadAt(entryPos, entry, format::kRecordTabEntrySize);
@@ -523,8 +518,8 @@ void TTinyTableIO::MarkDeleted(int32_t recIndex) {
 
 void TTinyTableIO::ModifyRecordData(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove,
                                     bool flushNow) {
-  if (buffers.Count() < fieldDefs_.Count()) DatabaseError("字段缓冲区与表的字段不符");
-  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError("记录位置无效");
+  if (buffers.Count() < fieldDefs_.Count()) DatabaseError(msg::kBuffersDoNotFit);
+  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError(msg::kBadRecordPosition);
   const int32_t recIndex = PhysicalList().At(physPos).RecIndex;
   TFileLockGuard lock(file_);
   try {
@@ -564,7 +559,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
   std::vector<int32_t> newPos(static_cast<size_t>(indexCount));
   WithCurrentLists([&] {
     const int32_t physPos = FindPhysical(recIndex);
-    if (physPos < 0) DatabaseError("记录位置无效");
+    if (physPos < 0) DatabaseError(msg::kBadRecordPosition);
     if (DeletedOnFile(recIndex)) throw TStaleState{};
     ref = PhysicalList().At(physPos);
     file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
@@ -588,8 +583,8 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
       }
       const int32_t size = SlotSize(f);
       stored[f].resize(static_cast<size_t>(size));
-      file_.DecodeField(fixed.data() + fieldOffsets_[f], stored[f].data(), size,
-                        FieldIsEncrypted(f));
+      file_.DecodeField(fixed.data() + fieldOffsets_[f], stored[f].data(), FieldIsEncrypted(f),
+                        size);
       effective.Add(stored[f].data(), type, size);
     }
     for (int32_t i = 0; i < indexCount; ++i) {
@@ -653,7 +648,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
       int32_t value;
       std::memcpy(&value, slot.data(), 4);
       if (value == 0) continue;
-      file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+      file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
       if (value > header_.AutoIncCounter) {
         header_.AutoIncCounter = value;
         counterRaised = true;
@@ -662,7 +657,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
     }
     // Text keeps the layout's zero padding after its terminator.
     if (IsStringType(type)) PadText(slot.data(), size);
-    file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+    file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
   }
 
   // Out of every chain it moves in ...
@@ -681,11 +676,11 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
     // record between the two (checked above).
     const int32_t total = static_cast<int32_t>(recTabItems_.size());
     format::TIndexTabItem e =
-        ReadIndexEntry(i, old == 0 ? ih.StartIndex : IndexList(i).At(old - 1).RecIndex);
+        ReadIndexEntry(i, old == 0 ? ih.StartIndex : ListOfIndex(i).At(old - 1).RecIndex);
     for (int32_t steps = 0; e.Next != recIndex && e.Next >= 0 && e.Next < total && steps < total;
          ++steps)
       e = ReadIndexEntry(i, e.Next);
-    if (e.Next != recIndex) DatabaseErrorFmt(kDamaged, tableName_);
+    if (e.Next != recIndex) DatabaseErrorFmt(msg::kDamaged, tableName_);
     e.Next = rec.Next;
     WriteIndexEntry(i, e);
   }
@@ -724,7 +719,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
 }
 
 void TTinyTableIO::DeleteRecordData(int32_t physPos, bool flushNow) {
-  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError("记录位置无效");
+  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError(msg::kBadRecordPosition);
   const int32_t recIndex = PhysicalList().At(physPos).RecIndex;
   TFileLockGuard lock(file_);
   try {
@@ -732,7 +727,7 @@ void TTinyTableIO::DeleteRecordData(int32_t physPos, bool flushNow) {
     if (needsRecovery_) Recover();
     MarkDeleted(recIndex);
     for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
-      const int32_t p = FindInList(IndexList(i), recIndex);
+      const int32_t p = FindInList(ListOfIndex(i), recIndex);
       if (p >= 0) indexLists_[i + 1].Erase(p);
     }
     const int32_t p = FindPhysical(recIndex);

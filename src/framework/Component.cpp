@@ -4,17 +4,13 @@
 #include <algorithm>
 
 #include "framework/Errors.h"
+#include "base/Text.h"
 
 namespace framework {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
+using base::EqualsIgnoringAsciiCase;
 
 void Erase(std::vector<TComponent*>& list, const TComponent* item) {
   std::erase(list, item);
@@ -64,7 +60,7 @@ TComponent& TComponent::Components(int i) const {
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
   for (TComponent* c : components_)
-    if (SameName(c->name_, name)) return c;
+    if (EqualsIgnoringAsciiCase(c->name_, name)) return c;
   return nullptr;
 }
 

@@ -67,11 +67,8 @@ bool ParseBool(const std::string& text, bool& value) {
   return false;
 }
 
-std::string LowerAscii(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -173,9 +170,18 @@ void TField::SetAsVariant(const TVariant& value) {
 // --- TStringField
 
 std::string TStringField::AsString() const {
-  std::vector<char> buf(static_cast<size_t>(DataSize()) + 1, 0);
-  if (!GetData(buf.data())) return {};
-  return std::string(buf.data(), strnlen(buf.data(), static_cast<size_t>(Size())));
+  // Most texts fit the stack buffer; longer ones get a heap one.
+  char small[256];
+  std::vector<char> large;
+  const size_t need = static_cast<size_t>(DataSize()) + 1;
+  char* buf = small;
+  if (need > sizeof small) {
+    large.resize(need);
+    buf = large.data();
+  }
+  buf[0] = 0;
+  if (!GetData(buf)) return {};
+  return std::string(buf, strnlen(buf, static_cast<size_t>(Size())));
 }
 
 int32_t TStringField::AsInteger() const {
@@ -509,7 +515,7 @@ std::unique_ptr<TField> CreateField(TFieldType type, int32_t size) {
 
 TField& TFields::Add(std::unique_ptr<TField> field) {
   TField& f = *field;
-  byName_.emplace(LowerAscii(f.FieldName()), &f);
+  byName_.emplace(f.FieldName(), &f);
   fields_.push_back(std::move(field));
   return f;
 }
@@ -520,7 +526,7 @@ void TFields::Clear() {
 }
 
 TField* TFields::FindField(const std::string& name) const {
-  auto it = byName_.find(LowerAscii(name));
+  auto it = byName_.find(std::string_view(name));
   return it == byName_.end() ? nullptr : it->second;
 }
 
@@ -528,6 +534,19 @@ TField* TFields::FieldByNumber(int32_t fieldNo) const {
   for (const auto& f : fields_)
     if (f->FieldNo() == fieldNo && f->FieldKind() == fkData) return f.get();
   return nullptr;
+}
+
+size_t TFields::NameHash::operator()(std::string_view name) const {
+  size_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+  return h;
+}
+
+bool TFields::NameEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
 }
 
 int32_t TFields::IndexOf(const TField* field) const {

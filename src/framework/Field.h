@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -222,7 +223,16 @@ class TFields {
 
  private:
   std::vector<std::unique_ptr<TField>> fields_;
-  std::unordered_map<std::string, TField*> byName_;  // lower-case ASCII names
+  // Names compare with ASCII case ignored, looked up without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, TField*, NameHash, NameEqual> byName_;
 };
 
 }  // namespace framework

@@ -1,5 +1,4 @@
-// Byte-order helpers, rotations and key wiping shared by the kit's digests and ciphers.
-// All loads and stores go through memcpy so that unaligned buffers are fine.
+// Byte-order names, rotations and key wiping shared by the kit's digests and ciphers.
 #pragma once
 
 #include <bit>
@@ -9,31 +8,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/Coding.h"
+
 namespace kit {
 
-inline uint32_t LoadLE32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-
-inline uint32_t LoadBE32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  return v;
-}
-
-inline void StoreLE32(uint8_t* p, uint32_t v) {
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
-
-inline void StoreBE32(uint8_t* p, uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
+// The tree's one byte-order coding, under the names the kit's code uses.
+inline uint32_t LoadLE32(const uint8_t* p) { return base::DecodeFixed32(p); }
+inline uint32_t LoadBE32(const uint8_t* p) { return base::DecodeBigEndian32(p); }
+inline void StoreLE32(uint8_t* p, uint32_t v) { base::EncodeFixed32(p, v); }
+inline void StoreBE32(uint8_t* p, uint32_t v) { base::EncodeBigEndian32(p, v); }
 
 inline uint32_t Rol32(uint32_t x, int n) {
   return std::rotl(x, n);

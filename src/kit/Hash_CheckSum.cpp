@@ -2,6 +2,8 @@
 // CRC (reflected polynomial EDB88320) with a fast table-driven loop.
 #include "kit/Hash_CheckSum.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include "kit/Coding.h"
@@ -36,6 +38,19 @@ uint32_t Crc32Update(uint32_t crc, const void* data, int32_t size) {
 const THashClass& THash_XOR32::Class() {
   return kXOR32Class;
 }
+uint32_t Crc32(const void* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  // In pieces a signed 32-bit size can hold.
+  while (size > 0) {
+    const auto piece = static_cast<int32_t>(std::min<size_t>(size, 1u << 30));
+    crc = Crc32Update(crc, bytes, piece);
+    bytes += piece;
+    size -= static_cast<size_t>(piece);
+  }
+  return ~crc;
+}
+
 const THashClass& THash_CRC32::Class() {
   return kCRC32Class;
 }

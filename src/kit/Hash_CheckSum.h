@@ -12,6 +12,10 @@ namespace kit {
 // zero or below returns `crc` unchanged.
 uint32_t Crc32Update(uint32_t crc, const void* data, int32_t size);
 
+// The CRC-32 of size bytes (pre- and post-inverted: "123456789" gives CBF43926); the one
+// checksum of whole buffers for the tree.
+uint32_t Crc32(const void* data, size_t size);
+
 class THash_XOR32 : public THash {
  public:
   THash_XOR32() = default;

@@ -3,11 +3,13 @@
 
 #include <cerrno>
 
+#include "base/Text.h"
+#include "platform/Messages.h"
+
 namespace platform {
 
 ESharingViolation::ESharingViolation(const std::string& path)
-    : EOSError("Cannot open file \"" + path + "\": the file is being used by another process",
-               EWOULDBLOCK) {}
+    : EOSError(base::FormatText(kSharingViolation, {path}), EWOULDBLOCK) {}
 
 void WriteWholeFile(FileSystem& fs, const std::string& path, const void* bytes, size_t size) {
   auto file =

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Text.h"
+#include "platform/Messages.h"
 #include "platform/UnicodeText.h"
 
 namespace platform {
@@ -25,13 +27,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != prefix[i]) return false;
-  }
-  return true;
+  return base::StartsWithIgnoringAsciiCase(text, prefix);
 }
 
 int HexDigit(char c) {
@@ -113,17 +109,20 @@ RegistryValue ParseData(std::string_view data, const std::string& fileName, int 
   if (!data.empty() && data.front() == '"') {
     std::string text;
     std::string_view rest;
-    if (!ParseQuoted(data, text, rest)) Fail(fileName, line, "unterminated string");
-    if (!TrimBlanks(rest).empty()) Fail(fileName, line, "text after the closing quote");
+    if (!ParseQuoted(data, text, rest))
+      Fail(fileName, line, std::string(registry_file::kUnterminatedString));
+    if (!TrimBlanks(rest).empty())
+      Fail(fileName, line, std::string(registry_file::kTextAfterQuote));
     return RegistryValue::String(std::move(text));
   }
   if (StartsWithNoCase(data, "dword:")) {
     std::string_view digits = TrimBlanks(data.substr(6));
-    if (digits.empty() || digits.size() > 8) Fail(fileName, line, "bad dword value");
+    if (digits.empty() || digits.size() > 8)
+      Fail(fileName, line, std::string(registry_file::kBadDword));
     uint32_t number = 0;
     for (char c : digits) {
       int d = HexDigit(c);
-      if (d < 0) Fail(fileName, line, "bad dword value");
+      if (d < 0) Fail(fileName, line, std::string(registry_file::kBadDword));
       number = number * 16 + static_cast<uint32_t>(d);
     }
     return RegistryValue::Integer(number);
@@ -134,34 +133,37 @@ RegistryValue ParseData(std::string_view data, const std::string& fileName, int 
     hex = data.substr(4);
   } else if (StartsWithNoCase(data, "hex(")) {
     size_t close = data.find("):");
-    if (close == std::string_view::npos) Fail(fileName, line, "bad hex value");
+    if (close == std::string_view::npos)
+      Fail(fileName, line, std::string(registry_file::kBadHexValue));
     std::string_view number = data.substr(4, close - 4);
     if (number.size() != 1 || HexDigit(number[0]) < 0) {
-      Fail(fileName, line, "unsupported value type hex(" + std::string(number) + ")");
+      Fail(fileName, line, base::FormatText(registry_file::kUnsupportedHexType, {number}));
     }
     type = HexDigit(number[0]);
     hex = data.substr(close + 2);
   } else {
-    Fail(fileName, line, "unsupported value");
+    Fail(fileName, line, std::string(registry_file::kUnsupportedValue));
   }
   std::vector<uint8_t> bytes;
-  if (!ParseHexBytes(hex, bytes)) Fail(fileName, line, "bad hex bytes");
+  if (!ParseHexBytes(hex, bytes)) Fail(fileName, line, std::string(registry_file::kBadHexBytes));
   switch (type) {
     case 3:
       return RegistryValue::Binary(std::move(bytes));
     case 1:
     case 2: {
       std::string text;
-      if (!Utf16LeToUtf8(bytes, text)) Fail(fileName, line, "bad UTF-16 string");
+      if (!Utf16LeToUtf8(bytes, text))
+        Fail(fileName, line, std::string(registry_file::kBadUtf16String));
       return type == 1 ? RegistryValue::String(std::move(text))
                        : RegistryValue::ExpandString(std::move(text));
     }
     case 4:
-      if (bytes.size() != 4) Fail(fileName, line, "bad dword value");
+      if (bytes.size() != 4) Fail(fileName, line, std::string(registry_file::kBadDword));
       return RegistryValue::Integer(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
                                     (static_cast<uint32_t>(bytes[3]) << 24));
     default:
-      Fail(fileName, line, "unsupported value type hex(" + std::to_string(type) + ")");
+      Fail(fileName, line,
+           base::FormatText(registry_file::kUnsupportedHexType, {std::to_string(type)}));
   }
 }
 
@@ -238,19 +240,21 @@ RegistryTree ParseRegistryFile(std::string_view text, const std::string& fileNam
     std::string_view line = logical.text;
     if (line.empty() || line.front() == ';') continue;
     if (!sawHeader) {
-      if (line != kHeader) Fail(fileName, logical.number, "missing REGEDIT4 header");
+      if (line != kHeader)
+        Fail(fileName, logical.number, std::string(registry_file::kMissingHeader));
       sawHeader = true;
       continue;
     }
     if (line.front() == '[') {
-      if (line.back() != ']') Fail(fileName, logical.number, "unterminated key name");
+      if (line.back() != ']')
+        Fail(fileName, logical.number, std::string(registry_file::kUnterminatedKeyName));
       std::string_view name = line.substr(1, line.size() - 2);
       if (!name.empty() && name.front() == '-') {
-        Fail(fileName, logical.number, "key deletion is not supported");
+        Fail(fileName, logical.number, std::string(registry_file::kKeyDeletionUnsupported));
       }
       size_t slash = name.find('\\');
       root = RootKeyFromName(name.substr(0, slash));
-      if (!root) Fail(fileName, logical.number, "unknown root key");
+      if (!root) Fail(fileName, logical.number, std::string(registry_file::kUnknownRootKey));
       keyPath = slash == std::string_view::npos ? "" : std::string(name.substr(slash + 1));
       try {
         tree.CreateKey(*root, keyPath);
@@ -259,20 +263,21 @@ RegistryTree ParseRegistryFile(std::string_view text, const std::string& fileNam
       }
       continue;
     }
-    if (!root) Fail(fileName, logical.number, "value outside a key");
+    if (!root) Fail(fileName, logical.number, std::string(registry_file::kValueOutsideKey));
     std::string valueName;
     std::string_view rest;
     if (line.front() == '@') {
       rest = line.substr(1);
     } else if (line.front() == '"') {
       if (!ParseQuoted(line, valueName, rest)) {
-        Fail(fileName, logical.number, "unterminated value name");
+        Fail(fileName, logical.number, std::string(registry_file::kUnterminatedValueName));
       }
     } else {
-      Fail(fileName, logical.number, "expected a key or a value");
+      Fail(fileName, logical.number, std::string(registry_file::kExpectedKeyOrValue));
     }
     rest = TrimBlanks(rest);
-    if (rest.empty() || rest.front() != '=') Fail(fileName, logical.number, "expected '='");
+    if (rest.empty() || rest.front() != '=')
+      Fail(fileName, logical.number, std::string(registry_file::kExpectedEquals));
     RegistryValue value = ParseData(rest.substr(1), fileName, logical.number);
     try {
       tree.SetValue(*root, keyPath, valueName, std::move(value));
@@ -283,7 +288,8 @@ RegistryTree ParseRegistryFile(std::string_view text, const std::string& fileNam
   if (!sawHeader && !lines.empty()) {
     bool onlyBlank =
         std::all_of(lines.begin(), lines.end(), [](const Logical& l) { return l.text.empty(); });
-    if (!onlyBlank) Fail(fileName, lines.front().number, "missing REGEDIT4 header");
+    if (!onlyBlank)
+      Fail(fileName, lines.front().number, std::string(registry_file::kMissingHeader));
   }
   return tree;
 }

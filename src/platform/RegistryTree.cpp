@@ -3,17 +3,15 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+#include "platform/Messages.h"
 #include "platform/UnicodeText.h"
 
 namespace platform {
 namespace {
 
 std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
+  return base::AsciiLowerCase(text);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -161,8 +159,8 @@ const RegistryValue* RegistryTree::FindValue(RootKey root, std::string_view path
 void RegistryTree::SetValue(RootKey root, std::string_view path, std::string_view name,
                             RegistryValue value) {
   if (SplitKeyPath(path).empty()) {
-    throw ERegistryException(RegistryErrorKind::BadName, "Cannot store a value directly under " +
-                                                             std::string(RootKeyName(root)));
+    throw ERegistryException(RegistryErrorKind::BadName,
+                             base::FormatText(kValueUnderRootKey, {RootKeyName(root)}));
   }
   if (HasControlCharacter(name)) {
     throw ERegistryException(RegistryErrorKind::BadName,

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/Text.h"
 #include "platform/UnicodeText.h"
+#include "scan/Messages.h"
 #include "scan/ScanError.h"
 
 namespace scan {
@@ -21,22 +23,16 @@ constexpr size_t kPrescanBytes = 1024;
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
+using base::AsciiLower;
 
 std::string LowerTrim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  std::string r;
-  for (char c : s) r.push_back(Lower(c));
-  return r;
+  return base::AsciiLowerCase(base::Trimmed(s));
 }
 
 bool StartsWithNoCase(std::string_view s, size_t at, std::string_view prefix) {
   if (s.size() - at < prefix.size() || at > s.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(s[at + i]) != prefix[i]) return false;
+    if (AsciiLower(s[at + i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -125,9 +121,9 @@ bool NextAttribute(std::string_view s, size_t& i, std::string& name, std::string
   if (i >= n || s[i] == '>') return false;
   name.clear();
   value.clear();
-  name.push_back(Lower(s[i++]));
+  name.push_back(AsciiLower(s[i++]));
   while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=')
-    name.push_back(Lower(s[i++]));
+    name.push_back(AsciiLower(s[i++]));
   while (i < n && IsSpace(s[i])) ++i;
   if (i >= n || s[i] != '=') return true;
   ++i;
@@ -198,8 +194,7 @@ std::string Convert(std::string_view bytes, const std::string& charset) {
   std::unique_ptr<UConverter, ConverterCloser> from(ucnv_open(charset.c_str(), &status));
   std::unique_ptr<UConverter, ConverterCloser> to(ucnv_open("UTF-8", &status));
   if (U_FAILURE(status)) {
-    throw EScanError("cannot decode the page from " + charset + ": " + u_errorName(status),
-                     kE_FAIL);
+    throw EScanError(base::FormatText(kCannotDecodePage, {charset, u_errorName(status)}), kE_FAIL);
   }
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2 + 16);
@@ -218,7 +213,7 @@ std::string Convert(std::string_view bytes, const std::string& charset) {
     out.append(buffer.data(), static_cast<size_t>(target - buffer.data()));
     if (status == U_BUFFER_OVERFLOW_ERROR) continue;
     if (U_FAILURE(status)) {
-      throw EScanError("cannot decode the page from " + charset + ": " + u_errorName(status),
+      throw EScanError(base::FormatText(kCannotDecodePage, {charset, u_errorName(status)}),
                        kE_FAIL);
     }
     break;

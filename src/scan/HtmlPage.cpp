@@ -3,7 +3,9 @@
 
 #include <gumbo.h>
 
+#include "base/Text.h"
 #include "scan/Charset.h"
+#include "scan/Messages.h"
 #include "scan/ScanError.h"
 
 namespace scan {
@@ -12,20 +14,10 @@ namespace {
 constexpr std::string_view kFlashClassId = "clsid:d27cdb6e-ae6d-11cf-96b8-444553540000";
 constexpr std::string_view kFlashType = "application/x-shockwave-flash";
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
+using base::Trimmed;
 
 bool EqualsNoCase(std::string_view a, std::string_view lowerB) {
-  if (a.size() != lowerB.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != lowerB[i]) return false;
-  }
-  return true;
+  return base::EqualsIgnoringAsciiCase(a, lowerB);
 }
 
 const char* Attribute(const GumboNode* node, const char* name) {
@@ -44,8 +36,8 @@ ControlKind KindOf(const GumboNode* node) {
   if (node == nullptr || !IsHtml(node, GUMBO_TAG_OBJECT)) return ControlKind::kNotObject;
   const char* classId = Attribute(node, "classid");
   const char* type = Attribute(node, "type");
-  if ((classId != nullptr && EqualsNoCase(Trim(classId), kFlashClassId)) ||
-      (type != nullptr && EqualsNoCase(Trim(type), kFlashType))) {
+  if ((classId != nullptr && EqualsNoCase(Trimmed(classId), kFlashClassId)) ||
+      (type != nullptr && EqualsNoCase(Trimmed(type), kFlashType))) {
     return ControlKind::kFlash;
   }
   return (classId != nullptr || type != nullptr) ? ControlKind::kOther : ControlKind::kNone;
@@ -61,7 +53,7 @@ std::string MovieOf(const GumboNode* object) {
     if (!IsHtml(child, GUMBO_TAG_PARAM)) continue;
     const char* name = Attribute(child, "name");
     if (name == nullptr) continue;
-    const std::string_view n = Trim(name);
+    const std::string_view n = Trimmed(name);
     if (EqualsNoCase(n, "movie")) {
       const char* value = Attribute(child, "value");
       return value == nullptr ? std::string() : std::string(value);
@@ -121,7 +113,7 @@ THtmlPage::~THtmlPage() {
 std::shared_ptr<THtmlPage> THtmlPage::FromBytes(std::string_view bytes, std::string location,
                                                 const TMarkupLimits& limits) {
   if (bytes.size() > kMaxPageBytes) {
-    throw EScanError("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MB",
+    throw EScanError(base::FormatText(kPageTooLarge, {std::to_string(kMaxPageBytes >> 20)}),
                      kE_OUTOFMEMORY);
   }
   std::string storage;
@@ -134,7 +126,7 @@ std::shared_ptr<THtmlPage> THtmlPage::FromBytes(std::string_view bytes, std::str
 std::shared_ptr<THtmlPage> THtmlPage::FromText(std::string_view utf8, std::string location,
                                                const TMarkupLimits& limits) {
   if (utf8.size() > kMaxPageBytes) {
-    throw EScanError("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MB",
+    throw EScanError(base::FormatText(kPageTooLarge, {std::to_string(kMaxPageBytes >> 20)}),
                      kE_OUTOFMEMORY);
   }
   auto page = std::make_shared<THtmlPage>(Private{}, std::move(location));

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include "base/Text.h"
 
 namespace scan {
 namespace {
@@ -17,9 +18,7 @@ bool IsSpace(char c) {
 bool IsAlpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
+using base::AsciiLower;
 
 enum TagFlag : uint16_t {
   kVoid = 1,        // never holds other elements
@@ -211,7 +210,7 @@ class Scanner {
   size_t TagName(size_t i, std::string& name) const {
     name.clear();
     while (i < s_.size() && !IsSpace(s_[i]) && s_[i] != '/' && s_[i] != '>') {
-      name.push_back(Lower(s_[i]));
+      name.push_back(AsciiLower(s_[i]));
       ++i;
     }
     return i;
@@ -341,7 +340,7 @@ class Scanner {
       const size_t p = s_.find("</", i);
       if (p == std::string_view::npos) break;
       size_t k = p + 2, m = 0;
-      while (m < name_.size() && k < n && Lower(s_[k]) == name_[m]) ++k, ++m;
+      while (m < name_.size() && k < n && AsciiLower(s_[k]) == name_[m]) ++k, ++m;
       if (m == name_.size() && (k >= n || IsSpace(s_[k]) || s_[k] == '/' || s_[k] == '>')) {
         found = p;  // the end tag itself is read by the main loop
         break;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/Text.h"
+#include "scan/Messages.h"
 #include "scan/ScanError.h"
 
 namespace scan {
@@ -84,8 +86,9 @@ void TMemoryDocument::Count(Op op) const {
   const int n = ++calls_[static_cast<size_t>(op)];
   for (const Failure& f : failures_) {
     if (f.op == op && f.occurrence == n) {
-      throw EScanError("Injected failure of document call " + std::to_string(static_cast<int>(op)),
-                       f.hresult);
+      throw EScanError(
+          base::FormatText(kInjectedDocumentFailure, {std::to_string(static_cast<int>(op))}),
+          f.hresult);
     }
   }
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/Text.h"
+#include "scan/Messages.h"
 #include "scan/ScanError.h"
 #include "scan/UrlHelper.h"
 
@@ -10,16 +12,15 @@ namespace scan {
 
 void ScanDocument(const TDocumentSource& document, TFlashUrls& list) {
   const std::shared_ptr<const THtmlDocument> doc = document.GetDocument();
-  if (!doc) throw EScanError("The object is not an HTML document", kE_NOINTERFACE);
+  if (!doc) throw EScanError(std::string(kNotAnHtmlDocument), kE_NOINTERFACE);
   const std::shared_ptr<const TElementCollection> all = doc->All();
-  if (!all) throw EScanError("The document has no element collection", kE_FAIL);
+  if (!all) throw EScanError(std::string(kNoElementCollection), kE_FAIL);
   const int32_t count = all->Length();
   for (int32_t i = 0; i < count; ++i) {
     const std::shared_ptr<const TCollectionItem> item = all->Item(i);
     const std::shared_ptr<const TElement> element = item ? item->AsElement() : nullptr;
     if (!element) {
-      throw EScanError("The document entry " + std::to_string(i) + " is not an element",
-                       kE_NOINTERFACE);
+      throw EScanError(base::FormatText(kEntryNotAnElement, {std::to_string(i)}), kE_NOINTERFACE);
     }
     const std::shared_ptr<const TObjectElement> object = element->AsObjectElement();
     if (!object) continue;

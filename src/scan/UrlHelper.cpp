@@ -1,5 +1,6 @@
 // Address text functions.
 #include "scan/UrlHelper.h"
+#include "base/Text.h"
 
 namespace scan {
 namespace {
@@ -13,11 +14,7 @@ bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
+using base::Trimmed;
 
 // Length of the scheme name before its ":" (letter, then letters, digits, "+", "-", "."),
 // or 0 when s does not start with a scheme.
@@ -54,7 +51,7 @@ std::string SiteRoot(std::string_view address) {
 }
 
 std::string ResolveMovieUrl(std::string_view pageAddress, std::string_view movie) {
-  std::string_view url = Trim(movie);
+  std::string_view url = Trimmed(movie);
   if (const size_t q = url.find('?'); q != std::string_view::npos) url = url.substr(0, q);
   if (SchemeLength(url) > 0) return std::string(url);
 

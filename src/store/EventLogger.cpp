@@ -3,8 +3,6 @@
 
 namespace store {
 
-const char* const kEventLoggerTitle = "信息 (Moviro)";
-
 TEventLogger::TEventLogger(std::unique_ptr<Notifier> popUp) : PopUp(std::move(popUp)) {}
 
 void TEventLogger::LogEvent(const std::string& text) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "store/Messages.h"
+
 namespace store {
 
 // How a notice looks and lives; the logger's fixed settings.
@@ -26,8 +28,6 @@ class Notifier {
   virtual bool ShowNotice(const std::string& title, const std::string& text,
                           const NoticeSettings& settings) = 0;
 };
-
-extern const char* const kEventLoggerTitle;
 
 class TEventLogger {
  public:

@@ -2,6 +2,7 @@
 #include "window/FlashListLogic.h"
 
 #include <cctype>
+#include "base/Text.h"
 
 namespace window {
 
@@ -87,10 +88,7 @@ bool FlashListLogic::AppMessageWantsPopup(std::uint32_t message, const std::stri
 
 bool IsWebUrl(const std::string& url) {
   auto startsWith = [&url](const std::string& prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
+    return base::StartsWithIgnoringAsciiCase(url, prefix);
   };
   return startsWith("http://") || startsWith("https://");
 }

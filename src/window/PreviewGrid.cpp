@@ -1,5 +1,7 @@
 // Preview grid geometry and status texts.
 #include "window/PreviewGrid.h"
+#include "base/Text.h"
+#include "window/Messages.h"
 
 #include <algorithm>
 
@@ -35,8 +37,8 @@ int CellIndexAt(TPoint point) {
 }
 
 std::string StatusText(int count) {
-  if (count <= 0) return "未发现 Flash。";
-  return "发现 " + std::to_string(count) + " 个 Flash。";
+  if (count <= 0) return std::string(kNoFlashFound);
+  return base::FormatText(kFlashFound, {std::to_string(count)});
 }
 
 }  // namespace window

@@ -10,6 +10,8 @@
 #include <lzma.h>
 #endif
 
+#include "base/Coding.h"
+
 namespace window {
 
 namespace {
@@ -21,10 +23,7 @@ constexpr std::size_t kPlainPrefix = 8;
 constexpr std::size_t kLzmaPrefix = 12 + 5;  // sizes, then the LZMA properties
 constexpr std::uint32_t kLzmaDictionaryLimit = 64 * 1024;
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
+using base::DecodeFixed32;
 
 // Reads an unsigned/signed bit field, most significant bit first.
 class BitReader {
@@ -115,7 +114,7 @@ SwfHeaderReader::TState SwfHeaderReader::Feed(const void* data, std::size_t size
   const std::size_t prefixSize = header_.Kind == TSwfKind::skLzma ? kLzmaPrefix : kPlainPrefix;
   if (prefix_.size() < prefixSize) return state_;
   header_.Version = prefix_[3];
-  header_.FileLength = Le32(&prefix_[4]);
+  header_.FileLength = DecodeFixed32(&prefix_[4]);
 
   if (!decoder_) {
     decoder_ = std::make_unique<Decoder>();
@@ -210,7 +209,7 @@ SwfHeaderReader::TState SwfHeaderReader::ParseBody() {
   header_.StageWidth = static_cast<int>((xmax - xmin) / 20);
   header_.StageHeight = static_cast<int>((ymax - ymin) / 20);
   header_.FrameRate = p[1] + p[0] / 256.0;
-  header_.FrameCount = p[2] | p[3] << 8;
+  header_.FrameCount = base::DecodeFixed16(p + 2);
   state_ = TState::stDone;
   return state_;
 }

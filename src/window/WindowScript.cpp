@@ -13,8 +13,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/Text.h"
 #include "window/CategoryManageUnit.h"
 #include "window/FlashPlayer.h"
+#include "window/Messages.h"
 #include "window/UnitShowAllSwf.h"
 
 namespace window {
@@ -43,7 +45,7 @@ std::vector<std::string> ParseWindowScript(const std::vector<std::string>& args,
     else if (arg == "--delete-category")
       script.DeleteCategory = value();
     else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0)
-      throw std::invalid_argument("unknown option " + arg);
+      throw std::invalid_argument(base::FormatText(kUnknownOption, {arg}));
     else
       rest.push_back(arg);
   }
@@ -65,10 +67,10 @@ void TickItems(TFormShowAllSwf& form, const std::string& spec) {
     const std::string part = spec.substr(start, comma - start);
     if (part.empty() || part.size() > 6 ||
         part.find_first_not_of("0123456789") != std::string::npos)
-      throw std::invalid_argument("bad item list: " + spec);
+      throw std::invalid_argument(base::FormatText(kBadItemList, {spec}));
     const int number = std::stoi(part);
     if (number < 1 || static_cast<std::size_t>(number) > items.Count())
-      throw std::invalid_argument("no item " + part);
+      throw std::invalid_argument(base::FormatText(kNoSuchItem, {part}));
     tick(number - 1);
     start = comma + 1;
   }
@@ -187,7 +189,8 @@ int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int wait
   // once the movies are on their way, never instead of them.
   if (script.Save) form.btnSave->click();
   form.close();
-  if (!screenshotWritten) throw std::runtime_error("cannot write " + script.Screenshot);
+  if (!screenshotWritten)
+    throw std::runtime_error(base::FormatText(kCannotWriteScreenshot, {script.Screenshot}));
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "companion/AddDownloadRecord.h"
 #include "companion/CompanionLink.h"
 #include "companion/TestCompanionCommands.h"
+#include "engine/TinySession.h"
 #include "engine/TinyTable.h"
 #include "framework/Field.h"
 #include "platform/posix/PosixServices.h"
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "-mini") mini = true;
   }
   log.Line(start);
+  // The engine works on this system's files, as the companion application's own does.
+  const platform::Services system = PosixServices(IdleTimers());
+  engine::Sessions().SetServices(&system);
   try {
     WindowMessages& windows = DefaultWindowMessages();
     const UINT ref1 = windows.RegisterWindowMessageA(companion::kRefreshMessageName);

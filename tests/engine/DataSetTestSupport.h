@@ -10,11 +10,32 @@
 #include "engine/TinyDatabase.h"
 #include "engine/TinySession.h"
 #include "engine/TinyTable.h"
+#include "platform/doubles/ManualTimers.h"
+#include "platform/posix/PosixServices.h"
+
+#include <gtest/gtest.h>
 
 namespace dataset_test {
 
 using table_test::kPassword;
 using table_test::TempDir;
+
+// The engine works on this system's files; its timers are driven by hand.
+class EngineServices : public ::testing::Environment {
+ public:
+  void SetUp() override { engine::Sessions().SetServices(&services_); }
+  void TearDown() override { engine::Sessions().SetServices(nullptr); }
+  static platform::ManualTimers& Timers() {
+    static platform::ManualTimers timers;
+    return timers;
+  }
+
+ private:
+  platform::Services services_ = platform::PosixServices(Timers());
+};
+
+inline ::testing::Environment* const kEngineServices =
+    ::testing::AddGlobalTestEnvironment(new EngineServices);
 
 // The 18 fields of the category table: id, parent_id, level, name, path,
 // comment, four short texts, four integers, four Booleans.

@@ -1,12 +1,27 @@
 // Writes that stay sound whatever another writer changed since this process
 // loaded the table: rewritten keys, deleted records, deleted tables; and the
 // smaller guards of table loading and record writing.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <new>
 
 #include "engine/DatabaseError.h"
 #include "engine/TableCheck.h"
 #include "engine/TableTestSupport.h"
 #include "engine/TinyTableIO.h"
+#include "platform/ProcessTestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MOVIRO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOVIRO_SANITIZED 1
+#endif
+#endif
 
 namespace engine {
 namespace {
@@ -65,7 +80,7 @@ struct Handle {
 std::vector<int32_t> KeysInOrder(const std::string& path, int32_t indexIdx) {
   Handle h(path);
   std::vector<int32_t> keys;
-  const TIndexList& list = h.table.IndexList(indexIdx);
+  const TIndexList& list = h.table.ListOfIndex(indexIdx);
   for (int32_t pos = 0; pos < list.Count(); ++pos) {
     RecordImage rec(h.table);
     h.table.ReadRecordData(rec.Buffers(), list, pos);
@@ -244,6 +259,61 @@ TEST(TableGuards, IndexOnBlobFieldIsRefused) {
               io->CreateIndex("t", "bym", tiUnique, {"k", "m"});
             }),
             "字段“m”不能用于索引");
+}
+
+// A record total as large as a sparse 2 GB file allows: loading and checking
+// allocate by what the record table actually holds, so a process limited to
+// 1 GB of address space opens and checks the file.
+TEST(TableGuards, HostileRecordTotalAllocatesOnlyWhatWasRead) {
+#ifdef MOVIRO_SANITIZED
+  GTEST_SKIP() << "address-space limits do not mix with the sanitizers' shadow memory";
+#else
+  table_test::TempDir dir;
+  const std::string path = dir.File("h.dat");
+  table_test::CreateDb(path, {});
+  int32_t headerAt = 0;
+  {
+    table_test::FastLockLink link;
+    auto io = table_test::OpenDb(path, &link);
+    ASSERT_TRUE(io->CreateTable("t", {NewFieldItem("k", ftInteger)}));
+    ASSERT_TRUE(io->CreateIndex("t", "byk", 0, {"k"}));
+    TTinyTableIO table(*io);
+    table.SetTableName("t");
+    table.Open();
+    RecordImage rec(table);
+    rec.Set<int32_t>(0, 1);
+    table.AppendRecordData(rec.Buffers(), false);
+    headerAt = io->TableTab().TableHeaderOffset[0];
+  }
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t raw[4];
+    format::EncodeInt32(raw, 400000000);
+    f.seekp(headerAt + format::kThRecordTotal);
+    f.write(reinterpret_cast<const char*>(raw), 4);
+  }
+  std::filesystem::resize_file(path, 2000000000);
+  testsupport::Child child([&] {
+    const rlimit limit{1u << 30, 1u << 30};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+    try {
+      table_test::FastLockLink link;
+      auto io = table_test::OpenDb(path, &link);
+      TTinyTableIO table(*io);
+      table.SetTableName("t");
+      table.SetMendOnOpen(false);
+      try {
+        table.Open();
+      } catch (const EDatabaseError&) {
+      }
+      CheckDatabaseFile(*io);
+    } catch (const std::bad_alloc&) {
+      return 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+#endif
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ TEST_P(TableKillTest, KilledOperationIsWholeOrAbsent) {
   table_test::TempDir dir;
   const std::string seed = dir.File("seed.dat");
   const std::string path = dir.File("work.dat");
-  table_test::CreateDb(seed, {.encrypt = true, .compress = true});
+  // Coded data everywhere but in the large case, whose many checks would
+  // otherwise spend their time deciphering.
+  table_test::CreateDb(seed, {.encrypt = op.existing < 1000, .compress = op.existing < 1000});
   Rows before;
   {
     table_test::FastLockLink link;

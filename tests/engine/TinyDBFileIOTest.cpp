@@ -146,15 +146,15 @@ TEST_F(OpenChecks, SignatureAndVersion) {
 }
 
 TEST_F(OpenChecks, DamagedFilesRaiseErrorsNotCrashes) {
-  // A head cut short after the signature.
+  // A head cut short after the signature: the error names the file and what
+  // could not be read.
   std::vector<uint8_t> cut(head_.begin(), head_.begin() + 3000);
-  EXPECT_THROW(
-      {
-        WriteFile(fs_, "/db", cut);
-        TTinyDBFileIO io(nullptr, fs_);
-        io.Open("/db", mtDisk, false, false);
-      },
-      EStreamError);
+  EXPECT_EQ(ErrorOf([&] {
+              WriteFile(fs_, "/db", cut);
+              TTinyDBFileIO io(nullptr, fs_);
+              io.Open("/db", mtDisk, false, false);
+            }),
+            "数据库文件“/db”已损坏：无法读取表目录 (1032 bytes at offset 2789)");
 
   // A directory that points outside the file, with an absurd count.
   std::vector<uint8_t> b = head_;
@@ -422,7 +422,6 @@ TEST(FileIO, HelpersOfTheFileObject) {
   EXPECT_FALSE(IsValidName(""));
   EXPECT_FALSE(IsValidName("a\tb"));
   EXPECT_FALSE(IsValidName(std::string("a\0", 2)));
-  EXPECT_EQ(BufferCrc32("123456789", 9), 0xCBF43926u);
   EXPECT_EQ(PasswordCheckText("wkp"),
             kit::THash::HashText(kit::THash_SHA::Class(), nullptr, "wkp"));
 }

@@ -131,7 +131,11 @@ TEST_F(TinyDatabaseTest, LockSettingsReachTheFile) {
 
 TEST_F(TinyDatabaseTest, AutoFlushOncePerIntervalAndOnlyAfterWrites) {
   platform::ManualTimers timers;
-  engine::Sessions().SetTimers(&timers);
+  const platform::Services* base = engine::Sessions().Services();
+  const platform::Services services{base->Files,  base->Registry,  base->Messages,
+                                    base->Events, base->Processes, base->Collation,
+                                    base->Clock,  timers,          base->Modules};
+  engine::Sessions().SetServices(&services);
   {
     TTinyDatabase db(nullptr);
     db.SetDatabaseName(path_);
@@ -158,7 +162,7 @@ TEST_F(TinyDatabaseTest, AutoFlushOncePerIntervalAndOnlyAfterWrites) {
     EXPECT_FALSE(db.FlushTimer()->Enabled());
     t.Close();
   }
-  engine::Sessions().SetTimers(nullptr);
+  engine::Sessions().SetServices(base);
 }
 
 TEST_F(TinyDatabaseTest, NewIndexOnAnOpenEmptyTableWaitsForTheLastClose) {
@@ -243,7 +247,8 @@ TEST_F(TinyDatabaseTest, AutoSessionNames) {
   EXPECT_EQ(ErrorOf([&] { session->SetSessionName("x"); }),
             "当 AutoSessionName 启用时不能修改 SessionName");
   EXPECT_EQ(ErrorOf([&] { new TTinySession(&form); }),
-            "当会话“" + session->SessionName() + "”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块");
+            "当会话“" + session->SessionName() +
+                "”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块");
   session->SetAutoSessionName(false);
   auto* second = new TTinySession(&form);
   (void)second;

@@ -187,7 +187,7 @@ TEST_F(TableIOTest, EveryThousandTwentyFourthRecordStartsLinkedBlocks) {
     }
   }
   Reopen();
-  const TIndexList& byId = table_->IndexList(0);
+  const TIndexList& byId = table_->ListOfIndex(0);
   ASSERT_EQ(byId.Count(), 2049);
   for (int32_t p = 0; p < 2049; ++p) ASSERT_EQ(byId.At(p).RecIndex, 2048 - p);
 }
@@ -263,10 +263,10 @@ TEST_F(TableIOTest, AutoIncrementCounter) {
   EXPECT_EQ(back.Get<int32_t>(0), 5);
 
   // A rewrite that gives the field 0 keeps the stored value and the record's place.
-  const auto order = table_->IndexList(0).ToVector();
+  const auto order = table_->ListOfIndex(0).ToVector();
   back.Set<int32_t>(0, 0).Set<int32_t>(1, 99);
   table_->ModifyRecordData(back.Buffers(), 0);
-  EXPECT_EQ(table_->IndexList(0).ToVector(), order);
+  EXPECT_EQ(table_->ListOfIndex(0).ToVector(), order);
   Reopen();
   table_->ReadRecordData(back.Buffers(), table_->PhysicalList(), 0);
   EXPECT_EQ(back.Get<int32_t>(0), 1);
@@ -286,8 +286,8 @@ TEST_F(TableIOTest, IndexCreatedByAnotherWriterIsKeptUp) {
   }
   EXPECT_EQ(table_->IndexDefs().Count(), 1);
   Reopen();
-  ASSERT_EQ(table_->IndexList(0).Count(), 2);
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 1);
+  ASSERT_EQ(table_->ListOfIndex(0).Count(), 2);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 1);
 }
 
 TEST_F(TableIOTest, UniqueKeys) {
@@ -334,7 +334,8 @@ TEST_F(TableIOTest, SearchesOverEqualKeys) {
   RecordImage key(*table_);
   int32_t state = 99;
   key.Set<int32_t>(0, 5);
-  EXPECT_EQ(table_->SearchIndexExact(key.Buffers(), table_->IndexList(0), false, 0, state, 0), -1);
+  EXPECT_EQ(table_->SearchIndexExact(key.Buffers(), table_->ListOfIndex(0), false, 0, state, 0),
+            -1);
   EXPECT_EQ(state, kSearchEmpty);
   EXPECT_EQ(table_->GetInsertPos(key.Buffers(), 0), 0);
 
@@ -343,7 +344,7 @@ TEST_F(TableIOTest, SearchesOverEqualKeys) {
     rec.Set<int32_t>(0, k);
     table_->AppendRecordData(rec.Buffers(), false);
   }
-  const TIndexList& list = table_->IndexList(0);
+  const TIndexList& list = table_->ListOfIndex(0);
   // An equal key goes right after the equal entry the search lands on: record 4
   // met record 1 first.
   EXPECT_EQ(list.At(1).RecIndex, 1);
@@ -372,8 +373,8 @@ TEST_F(TableIOTest, DescendingAndCaseInsensitiveOrder) {
   auto names = [&](int32_t index) {
     std::vector<std::string> out;
     RecordImage r(*table_);
-    for (int32_t p = 0; p < table_->IndexList(index).Count(); ++p) {
-      table_->ReadRecordData(r.Buffers(), table_->IndexList(index), p);
+    for (int32_t p = 0; p < table_->ListOfIndex(index).Count(); ++p) {
+      table_->ReadRecordData(r.Buffers(), table_->ListOfIndex(index), p);
       out.push_back(r.Text(0));
     }
     return out;
@@ -393,7 +394,7 @@ TEST_F(TableIOTest, DescendingAndCaseInsensitiveOrder) {
   key.SetText(0, "ALP");
   int32_t state;
   const int32_t at =
-      table_->SearchIndexBound(key.Buffers(), table_->IndexList(1), true, 0, state, true, 1);
+      table_->SearchIndexBound(key.Buffers(), table_->ListOfIndex(1), true, 0, state, true, 1);
   EXPECT_EQ(state, kSearchFound);
   EXPECT_EQ(at, 0);
 }
@@ -429,8 +430,8 @@ TEST_F(TableIOTest, ModifyKeepingPositionWritesNoIndexEntry) {
   EXPECT_EQ(seen, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{0, 1, 0}}));
   EXPECT_GT(indexWrites(), 0);
   Reopen();
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 1);
-  EXPECT_EQ(table_->IndexList(0).At(1).RecIndex, 0);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 1);
+  EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 0);
 }
 
 TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
@@ -442,13 +443,13 @@ TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
   }
   table_->DeleteRecordData(2);  // record 2, key 2
   EXPECT_EQ(table_->PhysicalList().Count(), 2);
-  EXPECT_EQ(table_->IndexList(0).Count(), 2);
+  EXPECT_EQ(table_->ListOfIndex(0).Count(), 2);
   Reopen();
   EXPECT_EQ(table_->TableHeader().RecordTotal, 3);
   EXPECT_TRUE(table_->RecTabItems()[2].DeleteFlag);
-  ASSERT_EQ(table_->IndexList(0).Count(), 2);
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 1);
-  EXPECT_EQ(table_->IndexList(0).At(1).RecIndex, 0);
+  ASSERT_EQ(table_->ListOfIndex(0).Count(), 2);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 1);
+  EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 0);
   // On disk the chain still runs 1 -> 2 -> 0.
   const auto bytes = FileBytes(path_);
   const int32_t b = table_->IdxTabBlockOffsets()[0][0];
@@ -461,8 +462,8 @@ TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
   rec.Set<int32_t>(0, 10);
   table_->ModifyRecordData(rec.Buffers(), 1);  // record 1 to the end
   Reopen();
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 0);
-  EXPECT_EQ(table_->IndexList(0).At(1).RecIndex, 1);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 0);
+  EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 1);
 }
 
 TEST_F(TableIOTest, PositionConversions) {
@@ -477,7 +478,7 @@ TEST_F(TableIOTest, PositionConversions) {
   EXPECT_EQ(table_->ConvertPos(-1, 0, 0), 2);
   EXPECT_EQ(table_->ConvertPos(0, 1, 0), 1);
   EXPECT_EQ(table_->ConvertPos(0, 3, -1), -1);
-  EXPECT_EQ(table_->PosToPhysical(table_->IndexList(0), -1), -1);
+  EXPECT_EQ(table_->PosToPhysical(table_->ListOfIndex(0), -1), -1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ moviro_test(engine_table_tests
     ${CMAKE_CURRENT_LIST_DIR}/TableFaultTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableIntegrityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableKillTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RepairCommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableLoadCorpusTest.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/table-load/TableLoadFuzz.cpp

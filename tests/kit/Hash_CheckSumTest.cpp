@@ -66,6 +66,8 @@ TEST(HashCRC32, UpdateRegister) {
   EXPECT_EQ(Crc32Update(0x12345678u, "abc", 0), 0x12345678u);
   // Split updates of the register equal one.
   const uint32_t whole = Crc32Update(0xFFFFFFFFu, "123456789", 9);
+  EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(Crc32("123456789", 9), ~whole);
   EXPECT_EQ(Crc32Update(Crc32Update(0xFFFFFFFFu, "1234", 4), "56789", 5), whole);
   EXPECT_EQ(~whole, 0xCBF43926u);
 }

@@ -12,8 +12,8 @@
 #include "engine/TinySession.h"
 #include "engine/TinyTable.h"
 #include "platform/doubles/FaultFileSystem.h"
-#include "store/CategoryDelegate.h"
 #include "platform/posix/PosixServices.h"
+#include "store/CategoryDelegate.h"
 #include "store/StoreTestSupport.h"
 
 namespace store {
@@ -44,7 +44,7 @@ class AppDaoTest : public ::testing::Test {
   }
   void TearDown() override {
     ::setenv("HOME", savedHome_.c_str(), 1);
-    engine::Sessions().SetFileSystem(platform::PosixFileSystem());
+    engine::Sessions().SetServices(&store_test::SystemServices());
   }
 
   TempFolder dir;
@@ -159,8 +159,9 @@ class NoCreateFileSystem : public platform::ForwardingFileSystem {
 
 TEST_F(AppDaoTest, AReadOnlyFolderFailsTheStartUpAndLeavesNoFile) {
   NoCreateFileSystem noCreate(platform::PosixFileSystem());
+  const platform::Services noCreateServices = store_test::WithFiles(noCreate);
   if (::geteuid() == 0)
-    engine::Sessions().SetFileSystem(noCreate);
+    engine::Sessions().SetServices(&noCreateServices);
   else
     std::filesystem::permissions(
         dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -208,7 +209,8 @@ TEST_F(AppDaoTest, AnEmptyInstallPathPutsTheFileInTheCurrentFolder) {
 // fail, when it is there it is complete; a run that meets no failure starts up.
 TEST_F(AppDaoTest, AFailureAtAnyWriteLeavesNoFileOrACompleteOne) {
   platform::FaultFileSystem fault(platform::PosixFileSystem());
-  engine::Sessions().SetFileSystem(fault);
+  const platform::Services faultServices = store_test::WithFiles(fault);
+  engine::Sessions().SetServices(&faultServices);
   int failedRuns = 0;
   for (std::uint64_t n = 1;; ++n) {
     ASSERT_LT(n, 5000u) << "creation never ran to the end";

@@ -14,9 +14,9 @@
 #include "companion/CompanionLink.h"
 #include "companion/TestCompanionCommands.h"
 #include "engine/TinyTable.h"
+#include "platform/posix/PosixServices.h"
 #include "platform/posix/PosixWindowMessages.h"
 #include "store/CategoryDelegate.h"
-#include "platform/posix/PosixServices.h"
 #include "store/StoreTestSupport.h"
 
 namespace store {

@@ -12,9 +12,36 @@
 #include <sstream>
 #include <string>
 
+#include "engine/TinySession.h"
+#include "platform/posix/PosixServices.h"
+
+#include <gtest/gtest.h>
+
 namespace store_test {
 
 namespace fs = std::filesystem;
+
+// The engine works on this system's files; its timers never tick.
+inline const platform::Services& SystemServices() {
+  static const platform::Services services = platform::PosixServices(platform::IdleTimers());
+  return services;
+}
+
+class EngineServices : public ::testing::Environment {
+ public:
+  void SetUp() override { engine::Sessions().SetServices(&SystemServices()); }
+  void TearDown() override { engine::Sessions().SetServices(nullptr); }
+};
+
+inline ::testing::Environment* const kEngineServices =
+    ::testing::AddGlobalTestEnvironment(new EngineServices);
+
+// The system's services with other files.
+inline platform::Services WithFiles(platform::FileSystem& files) {
+  const platform::Services& s = SystemServices();
+  return platform::Services{files,       s.Registry, s.Messages, s.Events, s.Processes,
+                            s.Collation, s.Clock,    s.Timers,   s.Modules};
+}
 
 class TempFolder {
  public:

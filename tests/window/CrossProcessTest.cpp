@@ -138,7 +138,8 @@ TEST_F(CrossProcessTest, EndpointClosesWithWindow) {
 // The real category table on the file the companion shares: a category it adds in its own
 // process shows in the tree once its "ref1" arrives.
 TEST_F(CrossProcessTest, CategoryAddedByTheCompanionAppearsAfterItsRefresh) {
-  engine::Sessions().SetFileSystem(platform::PosixFileSystem());
+  const platform::Services system = platform::PosixServices(platform::IdleTimers());
+  engine::Sessions().SetServices(&system);
   store::TCollectionSettings settings{dir.filePath("moviro.dat").toStdString(), "wkp"};
   store::TAppDao app(platform::PosixFileSystem());
   app.InitDatabase(settings);
@@ -165,6 +166,7 @@ TEST_F(CrossProcessTest, CategoryAddedByTheCompanionAppearsAfterItsRefresh) {
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found[0]->parent()->text(0), "Game");
   EXPECT_EQ(found[0]->data(0, Qt::UserRole).toInt(), 7);
+  form.close();
 }
 
 }  // namespace

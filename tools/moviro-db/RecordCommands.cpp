@@ -2,13 +2,17 @@
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <numeric>
+#include <sstream>
 
 #include "Command.h"
 #include "ValueConversion.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
@@ -19,21 +23,6 @@ namespace moviro_db {
 namespace {
 
 using engine::TTinyTableIO;
-
-struct OpenTable {
-  std::unique_ptr<engine::TTinyDBFileIO> io;
-  std::unique_ptr<TTinyTableIO> table;
-};
-
-OpenTable Open(const std::string& path, const std::string& tableName, bool readOnly,
-               const Args& args) {
-  OpenTable t;
-  t.io = OpenDatabase(path, readOnly, args);
-  t.table = std::make_unique<TTinyTableIO>(*t.io);
-  t.table->SetTableName(tableName);
-  t.table->Open();
-  return t;
-}
 
 // Holds the file lock of io for a scope.
 class FileLock {
@@ -80,19 +69,12 @@ std::string ReadRowsArgument(const std::string& value) {
   return value;
 }
 
-bool SameAsciiName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The rows for table: the document itself, or its member of that name as
 // dump --json writes it.
 const Json& RowsOf(const Json& document, const std::string& table) {
   if (document.is_object()) {
     for (const auto& [name, rows] : document.items())
-      if (SameAsciiName(name, table)) {
+      if (base::EqualsIgnoringAsciiCase(name, table)) {
         if (!rows.is_array()) throw EUsage("the rows of \"" + name + "\" are not an array");
         return rows;
       }
@@ -189,9 +171,10 @@ class Batch {
     if (autoInc < 0) return;
     std::vector<uint8_t>& slot = rec_.Slot(autoInc);
     int32_t value = engine::LoadFieldValue<int32_t>(slot.data());
-    if (value == 0)
+    if (value == 0) {
+      if (counter == INT32_MAX) throw EUsage(RowPrefix(n) + "no auto-increment value is left");
       value = ++counter;
-    else if (value > counter)
+    } else if (value > counter)
       counter = value;
     std::memcpy(slot.data(), &value, sizeof value);
   }
@@ -262,7 +245,7 @@ int RunInsert(const std::vector<std::string>& raw, std::ostream& out) {
   if (rowsArg == nullptr) throw EUsage("--json ROWS is required");
   const Json document = ParseRowsJson(ReadRowsArgument(*rowsArg));
   const Json& rows = RowsOf(document, args.positional[1]);
-  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
+  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
   Batch batch(*t.table, rows);
   batch.Check(*t.io);
   Progress progress("insert", static_cast<int64_t>(rows.size()));
@@ -287,8 +270,9 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Adds the records left out (unreadable) to skipped.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first) {
+               int format, std::ostream& out, bool first, int& skipped) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -296,7 +280,7 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   if (indexName != nullptr) {
     const int32_t i = table.IndexDefs().IndexOf(*indexName);
     if (i < 0) engine::DatabaseErrorFmt("索引“%s”未找到", *indexName);
-    list = &table.IndexList(i);
+    list = &table.ListOfIndex(i);
   }
   engine::TTinyFieldDefs& defs = table.FieldDefs();
   const int32_t fields = defs.Count();
@@ -315,31 +299,47 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
+  int32_t written = 0;
   for (int32_t p = 0; p < list->Count(); ++p) {
-    table.ReadRecordData(rec.Buffers(), *list, p);
     const int32_t recno = list->At(p).RecIndex;
-    if (format == 1) {
-      out << (p ? ",\n  {" : "\n  {");
-      const char* separator = "";
-      if (jsonRecno) {
-        out << "\"recno\": " << recno;
-        separator = ", ";
+    // A record that cannot be read or decoded (a damaged file) is reported
+    // and left out; the dump goes on with the next.
+    std::string row;
+    try {
+      table.ReadRecordData(rec.Buffers(), *list, p);
+      std::ostringstream line;
+      if (format == 1) {
+        line << "{";
+        const char* separator = "";
+        if (jsonRecno) {
+          line << "\"recno\": " << recno;
+          separator = ", ";
+        }
+        for (int32_t f = 0; f < fields; ++f) {
+          line << separator << JsonName(defs.Items(f).Name()) << ": "
+               << FieldJson(rec, defs.Items(f), f).dump();
+          separator = ", ";
+        }
+        line << "}";
+      } else {
+        line << recno;
+        for (int32_t f = 0; f < fields; ++f)
+          line << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
+        line << "\n";
       }
-      for (int32_t f = 0; f < fields; ++f) {
-        out << separator << JsonName(defs.Items(f).Name()) << ": "
-            << FieldJson(rec, defs.Items(f), f).dump();
-        separator = ", ";
-      }
-      out << "}";
-    } else {
-      out << recno;
-      for (int32_t f = 0; f < fields; ++f)
-        out << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
-      out << "\n";
+      row = line.str();
+    } catch (const std::exception& e) {
+      std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
+                << " cannot be read: " << e.what() << "\n";
+      ++skipped;
+      continue;
     }
+    if (format == 1) out << (written ? ",\n  " : "\n  ");
+    out << row;
+    ++written;
     progress.Update(p + 1);
   }
-  if (format == 1) out << (list->Count() ? "\n]" : "]");
+  if (format == 1) out << (written ? "\n]" : "]");
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
@@ -358,10 +358,11 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
     io->GetTableNames(names);
   }
   if (format == 1) out << "{";
+  int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped);
   if (format == 1) out << "}\n";
-  return 0;
+  return skipped == 0 ? 0 : 1;
 }
 
 int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
@@ -373,7 +374,7 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
   const long n = std::strtol(recordArg->c_str(), &end, 10);
   if (end == recordArg->c_str() || *end != 0 || n < 0 || n > 2147483647)
     throw EUsage("--record wants a record number");
-  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
+  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
   const int32_t pos = t.table->PhysicalPosOf(static_cast<int32_t>(n));
   if (pos < 0) {
     std::cerr << "moviro-db: table \"" << args.positional[1] << "\" has no live record " << n

@@ -1,6 +1,7 @@
 // JSON rows in and out of field values for the record commands of moviro-db.
 #include "ValueConversion.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -133,6 +134,24 @@ class RowsSax {
 // ---- Base64 and hex for bytes. ----
 
 constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    for (int k = 18; k >= 0; k -= 6) out += kB64[(v >> k) & 63];
+  }
+  if (i < bytes.size()) {
+    uint32_t v = bytes[i] << 16;
+    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
+    out += kB64[(v >> 18) & 63];
+    out += kB64[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kB64[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
 
 // Decodes base64 with or without its "=" padding; whitespace is skipped.
 // False for anything else, including bits left over in the last character.
@@ -295,24 +314,6 @@ Json ParseRowsJson(const std::string& text) {
   RowsSax sax(root);
   Json::sax_parse(text, &sax);
   return root;
-}
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    for (int k = 18; k >= 0; k -= 6) out += kB64[(v >> k) & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t v = bytes[i] << 16;
-    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
-    out += kB64[(v >> 18) & 63];
-    out += kB64[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kB64[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
 }
 
 void SetFieldValue(engine::TRecordImage& record, const engine::TTinyFieldDef& def, int32_t f,

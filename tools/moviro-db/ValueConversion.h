@@ -36,6 +36,4 @@ Json FieldJson(engine::TRecordImage& record, const engine::TTinyFieldDef& def, i
 // The stored value of field f as display text; blobs as base64.
 std::string FieldText(engine::TRecordImage& record, int32_t f);
 
-std::string Base64(const std::vector<uint8_t>& bytes);
-
 }  // namespace moviro_db

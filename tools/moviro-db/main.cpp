@@ -4,17 +4,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "Command.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDefs.h"
+#include "engine/TinySession.h"
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
 #include "platform/posix/PosixServices.h"
-
-#include <nlohmann/json.hpp>
 
 namespace moviro_db {
 
@@ -103,6 +106,43 @@ std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, boo
 
 namespace {
 
+// The engine's login prompt on the terminal.
+class TerminalLoginPrompt : public engine::TTinyDBLoginPrompt {
+ public:
+  bool Execute(const std::string& fileName, std::string& password) override {
+    (void)fileName;
+    if (platform::ReadSecretFromTerminal("Password: ", password)) return true;
+    throw EUsage("a password is needed: use --password-file, MOVIRO_DB_PASSWORD or a terminal");
+  }
+};
+
+}  // namespace
+
+OpenedTable OpenTableOf(const std::string& path, const std::string& tableName, bool readOnly,
+                        const Args& args) {
+  static TerminalLoginPrompt prompt;
+  engine::Sessions().SetLoginPrompt(&prompt);
+  OpenedTable t;
+  t.database = std::make_unique<engine::TTinyDatabase>(nullptr);
+  t.database->SetDatabaseName(path);
+  t.database->SetReadOnly(readOnly);
+  if (PasswordGiven(args)) t.database->SetPassword(ObtainPassword(args, true));
+  t.database->Open();
+  try {
+    t.database->CheckCanAccess();
+  } catch (const engine::EDatabaseError& e) {
+    if (std::string(e.what()) != engine::msg::kAccessDenied) throw;
+    throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
+  }
+  t.io = t.database->FileIO();
+  t.table = t.database->FindTableIO(tableName);
+  if (!t.table) engine::DatabaseErrorFmt(engine::msg::kTableNotFound, tableName);
+  t.table->Open();
+  return t;
+}
+
+namespace {
+
 const struct {
   int32_t code;
   const char* name;
@@ -136,20 +176,15 @@ const struct {
     {engine::ftGuid, "ftGuid"},
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
-
 }  // namespace
 
 int32_t ParseFieldType(const std::string& text) {
   if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4)
     return std::stoi(text);
-  const std::string want = Lower(text);
+  const std::string want = base::AsciiLowerCase(text);
   for (const auto& t : kTypeNames)
-    if (Lower(t.name) == want || Lower(t.name + 2) == want) return t.code;
+    if (base::AsciiLowerCase(t.name) == want || base::AsciiLowerCase(t.name + 2) == want)
+      return t.code;
   throw EUsage("unknown field type " + text);
 }
 
@@ -203,6 +238,20 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
   return 0;
 }
 
+// The field a refusal of table creation is about, for the two refusals whose
+// text does not name it; empty for the others.
+std::string FieldConcerned(std::string_view message,
+                           const std::vector<engine::TFieldItem>& fields) {
+  int autoIncs = 0;
+  for (const auto& f : fields) {
+    if (message == "无效的字段大小" && !engine::format::IsValidFieldSize(f.FieldType, f.FieldSize))
+      return f.FieldName;
+    if (message == "重复的 AutoInc 字段" && f.FieldType == engine::ftAutoInc && ++autoIncs == 2)
+      return f.FieldName;
+  }
+  return {};
+}
+
 int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() < 3) throw EUsage("expected FILE TABLE and at least one field");
@@ -235,11 +284,8 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
     created = io->CreateTable(table, fields);
   } catch (const engine::EDatabaseError& e) {
     std::string where = "table \"" + table + "\": ";
-    for (const auto& f : fields)
-      if (!engine::format::IsValidFieldSize(f.FieldType, f.FieldSize)) {
-        where += "field \"" + f.FieldName + "\": ";
-        break;
-      }
+    const std::string field = FieldConcerned(e.what(), fields);
+    if (!field.empty()) where += "field \"" + field + "\": ";
     throw engine::EDatabaseError(where + e.what());
   }
   if (!created) throw std::runtime_error("the table " + table + " could not be created");
@@ -458,6 +504,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  const platform::Services services = platform::PosixServices(platform::IdleTimers());
+  engine::Sessions().SetServices(&services);
   try {
     const int status = cmd.run(rest, std::cout);
     return status >= 0 && status <= 2 ? status : 1;

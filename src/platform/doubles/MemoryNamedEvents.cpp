@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "base/Text.h"
 #include "platform/FileSystem.h"
+#include "platform/Messages.h"
 
 namespace platform {
 
@@ -56,7 +58,7 @@ class MemoryEvent : public NamedEvent {
 
  private:
   MemoryNamedEvents::State& State() {
-    if (!state_) throw EOSError("Named event '" + name_ + "' is closed", 9);
+    if (!state_) throw EOSError(base::FormatText(kNamedEventClosed, {name_}), 9);
     return *state_;
   }
 

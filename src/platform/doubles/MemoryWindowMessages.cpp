@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <deque>
 
+#include "base/Text.h"
 #include "platform/FileSystem.h"
+#include "platform/Messages.h"
 
 namespace platform {
 
@@ -63,11 +65,8 @@ class MemoryWindowMessages::Endpoint : public WindowEndpoint {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+std::string Lower(const std::string& text) {
+  return base::AsciiLowerCase(text);
 }
 
 }  // namespace
@@ -78,7 +77,7 @@ MemoryWindowMessages::~MemoryWindowMessages() {
 
 std::unique_ptr<WindowEndpoint> MemoryWindowMessages::OpenWindow(const std::string& className,
                                                                  WindowProc handler) {
-  if (className.empty()) throw EOSError("Cannot open a window without a class name", 22);
+  if (className.empty()) throw EOSError(std::string(kWindowWithoutClassName), 22);
   // Zero-padded, so that the map orders ids by opening.
   char id[32];
   std::snprintf(id, sizeof id, "memory:%08d", nextId_++);

@@ -1,4 +1,6 @@
 // POSIX module loading over dlopen.
+#include "base/Text.h"
+#include "platform/Messages.h"
 #include "platform/ModuleLoader.h"
 
 #include <dlfcn.h>
@@ -27,7 +29,7 @@ class PosixLoader final : public ModuleLoader {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       const char* why = dlerror();
-      throw EModuleError("Cannot load module " + path + ": " + (why ? why : "unknown reason"));
+      throw EModuleError(base::FormatText(kCannotLoadModule, {path, why ? why : "unknown reason"}));
     }
     return std::make_unique<PosixModule>(handle, path);
   }

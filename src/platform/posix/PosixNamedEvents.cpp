@@ -19,7 +19,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/Text.h"
 #include "platform/FailureReport.h"
+#include "platform/Messages.h"
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
 
@@ -198,7 +200,7 @@ class PosixNamedEvent : public NamedEvent {
 
  private:
   SharedEvent* Shared() {
-    if (!shared_) throw EOSError("Named event '" + name_ + "' is closed", EBADF);
+    if (!shared_) throw EOSError(base::FormatText(kNamedEventClosed, {name_}), EBADF);
     return shared_;
   }
 
@@ -250,7 +252,7 @@ std::unique_ptr<NamedEvent> PosixNamedEvents::CreateEventA(const std::string& na
 
 std::unique_ptr<NamedEvent> PosixNamedEvents::OpenEvent(const std::string& name, bool manualReset,
                                                         bool initialState) {
-  if (name.empty()) throw EOSError("Cannot create a named event without a name", EINVAL);
+  if (name.empty()) throw EOSError(std::string(kNamedEventWithoutName), EINVAL);
   std::string path = Directory() + "/e." + EncodeRuntimeName(name);
   while (true) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

@@ -26,10 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/Text.h"
 #include "platform/FailureReport.h"
+#include "platform/Messages.h"
+#include "platform/WindowMessageFrame.h"
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
-#include "platform/WindowMessageFrame.h"
 
 namespace platform {
 namespace {
@@ -37,11 +39,8 @@ namespace {
 // How long a receiver waits for the rest of a frame once a sender connected.
 constexpr int kReceiveTimeoutMs = 2000;
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+std::string LowerAscii(const std::string& text) {
+  return base::AsciiLowerCase(text);
 }
 
 struct EndpointName {
@@ -411,7 +410,7 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::strin
 
 std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenEndpoint(const std::string& className,
                                                                   WindowProc handler) {
-  if (className.empty()) throw EOSError("Cannot open a window without a class name", EINVAL);
+  if (className.empty()) throw EOSError(std::string(kWindowWithoutClassName), EINVAL);
   std::string dir = Directory();
   unsigned n = ++endpointCounter;
   std::string suffix =
@@ -420,7 +419,7 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenEndpoint(const std::str
   std::string temp = dir + "/t." + suffix;
   sockaddr_un address;
   if (!FillAddress(path, address) || !FillAddress(temp, address)) {
-    throw EOSError("Window endpoint path too long: '" + path + "'", ENAMETOOLONG);
+    throw EOSError(base::FormatText(kEndpointPathTooLong, {path}), ENAMETOOLONG);
   }
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) ThrowErrno("Cannot create window endpoint socket");
@@ -614,7 +613,7 @@ UINT PosixWindowMessages::RegisterMessage(const std::string& name) {
     highest = std::max<UINT>(highest, static_cast<UINT>(number));
   }
   if (highest >= kLastRegisteredMessage) {
-    throw EOSError("The registered message table '" + path + "' is full", ENOSPC);
+    throw EOSError(base::FormatText(kMessageTableFull, {path}), ENOSPC);
   }
   UINT number = highest + 1;
   char head[16];

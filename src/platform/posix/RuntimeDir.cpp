@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/Text.h"
+#include "platform/Messages.h"
 #include "platform/posix/PosixUtil.h"
 
 namespace platform {
@@ -28,7 +30,7 @@ std::string RuntimeDir() {
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) ThrowErrno("Cannot examine runtime folder '" + dir + "'");
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-    throw EOSError("Runtime folder '" + dir + "' is not a private folder of this user", EACCES);
+    throw EOSError(base::FormatText(kRuntimeFolderNotPrivate, {dir}), EACCES);
   }
   return dir;
 }
