@@ -1,7 +1,9 @@
 // The companion application link.
 #include "companion/CompanionLink.h"
 
+#include "base/Text.h"
 #include "companion/AddDownloadRecord.h"
+#include "companion/Messages.h"
 
 #include <chrono>
 
@@ -73,16 +75,13 @@ TSaveReport SendAddDownloads(const std::vector<std::string>& urls, int32_t categ
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
-      report.Reason = "the companion application did not answer within " + Duration(timeoutMs);
+      report.Reason = base::FormatText(kCompanionDidNotAnswer, {Duration(timeoutMs)});
       break;
     }
     platform::WindowHandle window = windows.FindWindowA(kMainWindowClass);
     if (!window) {
-      report.Reason = "the companion application is not running";
-      if (registry && ReadInstallPath(*registry).empty())
-        report.Reason +=
-            " and no install path is registered (\"installpath\" under "
-            "HKEY_CURRENT_USER\\SoftWare\\moviro)";
+      report.Reason = std::string(kCompanionNotRunning);
+      if (registry && ReadInstallPath(*registry).empty()) report.Reason += kNoInstallPath;
       break;
     }
     AddDownloadBytes bytes = EncodeAddDownloadRecord(TAddDownloadRecord::Make(url, categoryId));
@@ -92,7 +91,7 @@ TSaveReport SendAddDownloads(const std::vector<std::string>& urls, int32_t categ
     if (!windows.SendMessageTimeoutA(window, platform::WM_COPYDATA, 0,
                                      reinterpret_cast<platform::LPARAM>(&copy),
                                      static_cast<int>(left), nullptr)) {
-      report.Reason = "the companion application did not answer within " + Duration(timeoutMs);
+      report.Reason = base::FormatText(kCompanionDidNotAnswer, {Duration(timeoutMs)});
       break;
     }
     ++report.Delivered;
@@ -102,10 +101,11 @@ TSaveReport SendAddDownloads(const std::vector<std::string>& urls, int32_t categ
 
 std::string DescribeSaveReport(const TSaveReport& report) {
   if (report.Delivered == 0 && report.Total > 0)
-    return "no movie could be delivered: " + report.Reason;
-  std::string text = "the companion received " + std::to_string(report.Delivered) + " of " +
-                     std::to_string(report.Total) + (report.Total == 1 ? " movie" : " movies");
-  if (!report.Reason.empty()) text += "; the rest could not be delivered: " + report.Reason;
+    return base::FormatText(kNothingDelivered, {report.Reason});
+  std::string text = base::FormatText(
+      kCompanionReceived, {std::to_string(report.Delivered), std::to_string(report.Total),
+                           report.Total == 1 ? kMovie : kMovies});
+  if (!report.Reason.empty()) text += base::FormatText(kRestNotDelivered, {report.Reason});
   return text;
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/Text.h"
 #include "platform/UnicodeText.h"
 
 namespace platform {
@@ -61,13 +62,8 @@ class IcuCollation final : public Collation {
 
  private:
   std::string CaseKey(std::string_view text) const override {
+    if (!IsValidUtf8(text) || text.size() > INT32_MAX / 4) return base::AsciiLowerCase(text);
     std::string key;
-    if (!IsValidUtf8(text) || text.size() > INT32_MAX / 4) {
-      key.assign(text);
-      for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      return key;
-    }
     const std::u16string wide = Utf8ToUtf16(text);
     // Lower-casing may lengthen a text (at most threefold per unit).
     std::u16string lower(wide.size() * 3 + 1, u'\0');

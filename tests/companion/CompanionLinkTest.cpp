@@ -16,7 +16,6 @@
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/MemoryWindowMessages.h"
 #include "platform/doubles/RecordingProcessStarter.h"
-#include "platform/ProcessTestSupport.h"
 #include "platform/posix/PosixNamedEvents.h"
 #include "platform/posix/PosixServices.h"
 #include "platform/posix/PosixWindowMessages.h"
@@ -106,13 +105,12 @@ TEST_F(CompanionLinkDoubles, FailingServicesAnswerByTheirResult) {
   }
   EXPECT_EQ(starter_.CommandLines,
             (std::vector<std::string>{"/kept/moviro.exe -mini", "/kept/moviro.exe -mini"}));
-  ASSERT_EQ(reasons.size(), 2u);
-  EXPECT_EQ(reasons[0], "memory:1: broken registry");
-  EXPECT_NE(reasons[1].find("is not a private folder of this user"), std::string::npos);
-
   platform::SetFailureSink(std::move(previous));
   ::unsetenv("XDG_RUNTIME_DIR");
   std::filesystem::remove_all(dir);
+  ASSERT_EQ(reasons.size(), 2u);
+  EXPECT_EQ(reasons[0], "memory:1: broken registry");
+  EXPECT_NE(reasons[1].find("is not a private folder of this user"), std::string::npos);
 }
 
 // A companion that stops answering costs one Save a single deadline, however

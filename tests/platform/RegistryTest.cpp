@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/PosixRegistry.h"
 #include "platform/ProcessTestSupport.h"
+#include "platform/posix/PosixRegistry.h"
 
 namespace platform {
 namespace {

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/PosixUtil.h"
+#include "base/Text.h"
+#include "platform/Messages.h"
 #include "platform/RegistryFile.h"
+#include "platform/posix/PosixUtil.h"
 
 namespace platform {
 namespace {
@@ -48,8 +50,7 @@ std::string ResolveLinks(std::string path) {
     target.resize(static_cast<size_t>(n));
     path = target.rfind('/', 0) == 0 ? target : DirectoryOf(path) + "/" + target;
   }
-  throw ERegistryException(RegistryErrorKind::Io,
-                           "Too many levels of symbolic links at '" + path + "'");
+  throw ERegistryException(RegistryErrorKind::Io, base::FormatText(kTooManyLinks, {path}));
 }
 
 // The file's text; "" when it does not exist. Anything but a regular file
@@ -65,7 +66,7 @@ std::string ReadWholeFile(const std::string& path) {
   if (::fstat(fd.Get(), &st) != 0) IoError("Cannot examine registry file", path);
   if (!S_ISREG(st.st_mode)) {
     throw ERegistryException(RegistryErrorKind::Io,
-                             "Registry file '" + path + "' is not a regular file");
+                             base::FormatText(kRegistryFileNotRegular, {path}));
   }
   std::string text;
   char buffer[65536];
