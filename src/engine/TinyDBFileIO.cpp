@@ -7,12 +7,12 @@
 #include <map>
 #include <mutex>
 
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
 #include "kit/HashBase.h"
 #include "kit/Hash_CheckSum.h"
 #include "kit/Hash_SHA.h"
-#include "base/Text.h"
 
 namespace engine {
 namespace {
@@ -500,7 +500,6 @@ bool IsValidName(std::string_view text) {
   return std::none_of(text.begin(), text.end(),
                       [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
-
 
 std::string PasswordCheckText(std::string_view password) {
   return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);

@@ -1,8 +1,8 @@
 // The file services' contract, run against the POSIX backend and the memory
 // double, and the fault-injecting wrapper.
 #include "platform/FileSystem.h"
-#include "platform/doubles/MemFileSystem.h"
 #include "platform/doubles/FaultFileSystem.h"
+#include "platform/doubles/MemFileSystem.h"
 #include "platform/posix/PosixServices.h"
 
 #include <gtest/gtest.h>
