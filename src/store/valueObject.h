@@ -36,11 +36,6 @@ struct TOptionsObject {
   std::string Version;
 };
 
-// text without the characters of codes up to 32 at both ends.
-std::string_view Trimmed(std::string_view text);
-// text with the ASCII letters A to Z lowered; every other byte kept.
-std::string AsciiLower(std::string_view text);
-
 // The reserved names, as the tree's fixed nodes carry them.
 inline constexpr const char* kDownloadingName = "Downloading";
 inline constexpr const char* kDownloadedName = "Downloaded";

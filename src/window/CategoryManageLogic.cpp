@@ -4,19 +4,18 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/Text.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
 #include "window/CategoryManageUnit.h"
+#include "window/Messages.h"
 
 namespace window {
 
 namespace {
 
 std::string Hint(std::int64_t id, const std::string& name) {
-  std::string out = kEditorHintFormat;
-  out.replace(out.find("%d"), 2, std::to_string(id));
-  out.replace(out.find("%s"), 2, name);
-  return out;
+  return base::FormatText(kEditorHintFormat, {std::to_string(id), name});
 }
 
 }  // namespace
@@ -25,7 +24,7 @@ void TCategoryManageLogic::FormCreate() {
   Category_ = util_.Category;
   Mode_ = util_.Mode;
   InitControls();
-  if (Mode_ == kModifyMode) view_.SetCaption(kEditorModifyCaption);
+  if (Mode_ == kModifyMode) view_.SetCaption(std::string(kEditorModifyCaption));
 }
 
 void TCategoryManageLogic::InitControls() {
@@ -55,14 +54,14 @@ void TCategoryManageLogic::edtcatnameChange() {
 }
 
 void TCategoryManageLogic::BitBtn1Click() {
-  const std::string path = desktop_.BrowseForFolder(kBrowseFolderTitle, "", "");
+  const std::string path = desktop_.BrowseForFolder(std::string(kBrowseFolderTitle), "", "");
   if (!path.empty()) view_.SetCategoryPath(path);
 }
 
 void TCategoryManageLogic::btnOkClick() {
   const std::string path = view_.CategoryPath();
   if (path.empty()) {
-    desktop_.ShowMessage(kNoPathText);
+    desktop_.ShowMessage(std::string(kNoPathText));
     util_.CloseEditor(&form_, nullptr);
     return;
   }

@@ -30,12 +30,6 @@ class ICategoryManageView {
 inline constexpr const char* kAddMode = "Add";
 inline constexpr const char* kModifyMode = "Modify";
 
-inline constexpr const char* kEditorAddCaption = "添加新类别";
-inline constexpr const char* kEditorModifyCaption = "属性";
-inline constexpr const char* kEditorHintFormat = "[%d,%s] 的子类别";
-inline constexpr const char* kBrowseFolderTitle = "选择此类别的目录";
-inline constexpr const char* kNoPathText = "路径还未指定";
-
 class TCategoryManageLogic {
  public:
   // None is owned; all must outlive this object. form is the dialog the logic closes.

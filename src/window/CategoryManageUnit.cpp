@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "window/CjkFont.h"
+#include "window/Messages.h"
 
 namespace window {
 
@@ -35,7 +36,8 @@ TCategoryManage::TCategoryManage(TWindowUtil& util, store::ICategorySource& cate
     : QDialog(parent), logic_(*this, *this, util, categories, desktop) {
   InstallFontSubstitutions();
   setObjectName("CategoryManage");
-  setWindowTitle(QString::fromUtf8(kEditorAddCaption));
+  setWindowTitle(
+      QString::fromUtf8(kEditorAddCaption.data(), static_cast<int>(kEditorAddCaption.size())));
   // A dialog border: a title and a close box, no resizing, no minimize or maximize.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);

@@ -4,7 +4,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/Text.h"
 #include "window/CategoryManageLogic.h"
+#include "window/Messages.h"
 #include "window/TreeImages.h"
 
 namespace window {
@@ -19,13 +21,6 @@ std::int32_t Narrow(std::int64_t value, const char* what) {
   return static_cast<std::int32_t>(value);
 }
 
-std::string Format(const char* format, const std::string& text) {
-  std::string out = format;
-  const std::size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, text);
-  return out;
-}
-
 }  // namespace
 
 TTreeNode* NodeAtOverallPosition(const ITreeView& tree, int index) {
@@ -36,9 +31,9 @@ TTreeNode* NodeAtOverallPosition(const ITreeView& tree, int index) {
 }
 
 TTreeNode* FindNodeByName(const ITreeView& tree, std::string_view name) {
-  const std::string wanted = store::AsciiLower(store::Trimmed(name));
+  const std::string wanted = base::AsciiLowerCase(base::Trimmed(name));
   for (TTreeNode* node = tree.FirstNode(); node != nullptr; node = tree.NextNode(node))
-    if (store::AsciiLower(store::Trimmed(tree.Text(node))) == wanted) return node;
+    if (base::AsciiLowerCase(base::Trimmed(tree.Text(node))) == wanted) return node;
   return nullptr;
 }
 
@@ -95,7 +90,7 @@ void TCategoryTreeLogic::AddaCategoryMenuClick() {
   TTreeNode* node = tree_.Selected();
   if (node == nullptr) return;
   // Deliberately case-sensitive, unlike the reserved-name rule.
-  const std::string_view text = store::Trimmed(tree_.Text(node));
+  const std::string text(base::Trimmed(tree_.Text(node)));
   if (text == store::kDownloadingName || text == store::kDeletedName) return;
   std::unique_ptr<store::TCategoryObject> category = categories_.NewCategory(tree_.Data(node));
   editor_.ShowEditor(*category, kAddMode);
@@ -110,10 +105,12 @@ void TCategoryTreeLogic::DeleteCategoryMenuClick() {
   TTreeNode* node = tree_.Selected();
   if (node == nullptr) return;
   if (tree_.ChildCount(node) > 0) {
-    desktop_.ShowMessage(kDeleteChildrenFirstText);
+    desktop_.ShowMessage(std::string(kDeleteChildrenFirstText));
     return;
   }
-  if (!desktop_.Confirm(Format(kConfirmDeleteFormat, tree_.Text(node)), kConfirmCaption)) return;
+  if (!desktop_.Confirm(base::FormatText(kConfirmDeleteFormat, {tree_.Text(node)}),
+                        std::string(kConfirmCaption)))
+    return;
   categories_.DeleteCategory(tree_.Data(node));
   Refill();
   refresh_.PostRefresh();

@@ -102,8 +102,4 @@ class TCategoryTreeLogic {
   ICategoryEditorLauncher& editor_;
 };
 
-inline constexpr const char* kDeleteChildrenFirstText = "警告：你应该先删除其子类别";
-inline constexpr const char* kConfirmDeleteFormat = "你是否确定要删除类别 [%s]？";
-inline constexpr const char* kConfirmCaption = "confirm";
-
 }  // namespace window

@@ -1,4 +1,4 @@
-// The reserved-name rule and the text helpers it is built from.
+// The reserved-name rule and new value objects.
 #include "store/valueObject.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +29,6 @@ TEST(valueObjectTest, ReservedNamesIgnoreAsciiCaseAndControlBlanks) {
        false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsReservedCategoryName(c.name), c.reserved) << c.name;
-}
-
-TEST(valueObjectTest, TrimmedTakesCodesUpTo32FromBothEndsOnly) {
-  EXPECT_EQ(Trimmed(" \x01 a b \x20\x1f"), "a b");
-  EXPECT_EQ(Trimmed("\x21"
-                    "a"),
-            "\x21"
-            "a");
-  EXPECT_EQ(Trimmed("   "), "");
-  EXPECT_EQ(AsciiLower("AbZ\xc3\x84@["), "abz\xc3\x84@[");
 }
 
 TEST(valueObjectTest, NewObjectsAreZeroAndEmpty) {
