@@ -2,13 +2,14 @@
 // the password asked for on a terminal, and that a password given to it never
 // shows in its output.
 #include <gtest/gtest.h>
-#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <cstdio>
