@@ -55,7 +55,8 @@ void BM_LoadWithoutStore(benchmark::State& state) {
   for (auto _ : state) {
     auto services = std::make_unique<automation::IdleListFlashServices>(false);
     auto logger = std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>());
-    auto module = std::make_unique<automation::ListFlashModule>(*services);
+    auto module =
+        std::make_unique<automation::ListFlashModule>(*services, platform::UserCollation());
     benchmark::DoNotOptimize(module.get());
   }
 }

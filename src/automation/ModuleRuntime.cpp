@@ -250,7 +250,7 @@ void ModuleRuntime::Startup() {
 
   services_ =
       std::make_unique<Services>(*platform_, *categoryDelegate_, *windowUtil_, *eventLogger_);
-  module_ = std::make_unique<ListFlashModule>(*services_);
+  module_ = std::make_unique<ListFlashModule>(*services_, platform_->Collation);
   Done("ListFlash");
 }
 

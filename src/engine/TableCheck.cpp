@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/EntryChain.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
 
@@ -74,32 +75,42 @@ class Checker {
   std::vector<std::vector<uint8_t>> ReadChain(int64_t first, int32_t total, int32_t entrySize,
                                               const std::string& what) {
     std::vector<std::vector<uint8_t>> blocks;
-    const int32_t blockSize = 4 + format::kEntriesPerBlock * entrySize;
     const int32_t needed = (total + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock;
-    int64_t pos = first;
-    for (int32_t k = 0; k < needed; ++k) {
-      if (!Inside(pos, blockSize)) {
-        Issue(pos, what + " block " + std::to_string(k) + " at " + std::to_string(pos) +
-                       " lies outside the file (" + std::to_string(needed) + " blocks needed)");
-        break;
-      }
-      std::vector<uint8_t> block(static_cast<size_t>(blockSize));
-      io_.ReadBuffer(pos, block.data(), blockSize);
-      const int32_t link = format::DecodeInt32(block.data());
-      if (k == needed - 1 && link != 0)
-        Issue(pos, what + " last block links on to " + std::to_string(link));
-      if (k == needed - 1) {
-        const int32_t used = total - k * format::kEntriesPerBlock;
-        for (int32_t e = used; e < format::kEntriesPerBlock; ++e)
-          if (std::any_of(block.begin() + 4 + e * entrySize,
-                          block.begin() + 4 + (e + 1) * entrySize, [](uint8_t b) { return b; })) {
-            Issue(pos + 4 + e * entrySize,
-                  what + " unused entry " + std::to_string(e) + " of the last block is not zero");
-            break;
-          }
-      }
-      blocks.push_back(std::move(block));
-      pos = link;
+    try {
+      WalkEntryChain(
+          [this](int64_t at, void* buffer, int32_t size) { io_.ReadBuffer(at, buffer, size); },
+          size_, first, total, entrySize, what,
+          [&](const TChainBlock& b) {
+            if (b.Index == needed - 1 && b.Link != 0)
+              Issue(b.Offset, what + " last block links on to " + std::to_string(b.Link));
+            // The unused entries of the last block are read apart: the walk
+            // reads only the entries in use.
+            if (b.Index == needed - 1 && b.Count < format::kEntriesPerBlock) {
+              const int32_t rest = (format::kEntriesPerBlock - b.Count) * entrySize;
+              const int64_t at = b.Offset + 4 + int64_t{b.Count} * entrySize;
+              if (!Inside(at, rest)) {
+                Issue(b.Offset, what + " last block is cut short by the end of the file");
+              } else {
+                std::vector<uint8_t> unused(static_cast<size_t>(rest));
+                io_.ReadBuffer(at, unused.data(), rest);
+                for (int32_t e = 0; e * entrySize < rest; ++e)
+                  if (std::any_of(unused.begin() + e * entrySize,
+                                  unused.begin() + (e + 1) * entrySize,
+                                  [](uint8_t v) { return v; })) {
+                    Issue(at + e * entrySize, what + " unused entry " +
+                                                  std::to_string(b.Count + e) +
+                                                  " of the last block is not zero");
+                    break;
+                  }
+              }
+            }
+            std::vector<uint8_t> block(static_cast<size_t>(4 + b.Count * entrySize));
+            format::EncodeInt32(block.data(), b.Link);
+            std::copy(b.Entries, b.Entries + b.Count * entrySize, block.begin() + 4);
+            blocks.push_back(std::move(block));
+          });
+    } catch (const EChainDamage& e) {
+      Issue(e.Offset(), e.what());
     }
     return blocks;
   }

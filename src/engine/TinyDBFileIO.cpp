@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
+#include "engine/EntryChain.h"
 #include "kit/HashBase.h"
 #include "kit/Hash_CheckSum.h"
 #include "kit/Hash_SHA.h"
@@ -344,20 +345,16 @@ void ReadEntryChain(TTinyDBFileIO& io, int32_t n, int64_t position, int32_t bloc
   TIntegerAry offsets;
   offsets.reserve(
       static_cast<size_t>((n + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock));
-  std::vector<uint8_t> block(static_cast<size_t>(blockSize));
   int32_t done = 0;
-  while (done < n) {
-    const int32_t count = std::min(format::kEntriesPerBlock, n - done);
-    offsets.push_back(static_cast<int32_t>(position));
-    io.ReadBuffer(position, block.data(), 4 + int64_t{count} * entrySize);
-    for (int32_t k = 0; k < count; ++k)
-      out[static_cast<size_t>(done + k)] = decode(block.data() + 4 + k * entrySize);
-    done += count;
-    position = format::DecodeInt32(block.data());
-    // A chain that ends before the record total is damaged: refuse it rather
-    // than read the head of the file as entries.
-    if (done < n && position <= 0) throw EStreamError("Stream read error");
-  }
+  WalkEntryChain([&io](int64_t at, void* buffer, int32_t size) { io.ReadBuffer(at, buffer, size); },
+                 io.FileSize(), position, n, entrySize,
+                 entrySize == format::kRecordTabEntrySize ? "record-table" : "index-table",
+                 [&](const TChainBlock& b) {
+                   offsets.push_back(static_cast<int32_t>(b.Offset));
+                   for (int32_t k = 0; k < b.Count; ++k)
+                     out[static_cast<size_t>(done + k)] = decode(b.Entries + k * entrySize);
+                   done += b.Count;
+                 });
   items = std::move(out);
   blockOffsets = std::move(offsets);
 }

@@ -1,6 +1,8 @@
 // Encoding and decoding of the database file's structures.
 #include "engine/TinyDBFormat.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 
 namespace engine::format {
@@ -161,11 +163,7 @@ TIndexTabItem DecodeIndexTabItem(const uint8_t* src) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+  return base::EqualsIgnoringAsciiCase(a, b);
 }
 
 bool SameStoredName(std::string_view stored, std::string_view given) {

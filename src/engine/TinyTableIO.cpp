@@ -8,6 +8,7 @@
 
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
+#include "engine/EntryChain.h"
 #include "platform/Collation.h"
 
 namespace engine {
@@ -154,21 +155,18 @@ void TTinyTableIO::LoadLists() {
   // leaves the records it does not reach out, as if deleted.
   recTabItems_.clear();
   recTabBlockOffsets_.clear();
-  {
-    int64_t pos = header_.RecTabOffset;
-    std::vector<uint8_t> block(format::kRecordTabBlockSize);
-    while (static_cast<int32_t>(recTabItems_.size()) < total) {
-      const int32_t read = static_cast<int32_t>(recTabItems_.size());
-      const int32_t count = std::min(format::kEntriesPerBlock, total - read);
-      const int32_t bytes = 4 + count * format::kRecordTabEntrySize;
-      if (pos < format::kHeadSize || pos + bytes > fileSize) break;
-      file_.ReadAt(pos, block.data(), bytes);
-      recTabBlockOffsets_.push_back(static_cast<int32_t>(pos));
-      for (int32_t k = 0; k < count; ++k)
-        recTabItems_.push_back(
-            format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize));
-      pos = format::DecodeInt32(block.data());
-    }
+  const TChainRead read = [this](int64_t at, void* buffer, int32_t size) {
+    file_.ReadAt(at, buffer, size);
+  };
+  try {
+    WalkEntryChain(read, fileSize, header_.RecTabOffset, total, format::kRecordTabEntrySize,
+                   "record-table", [&](const TChainBlock& b) {
+                     recTabBlockOffsets_.push_back(static_cast<int32_t>(b.Offset));
+                     for (int32_t k = 0; k < b.Count; ++k)
+                       recTabItems_.push_back(format::DecodeRecordTabItem(
+                           b.Entries + k * format::kRecordTabEntrySize));
+                   });
+  } catch (const EChainDamage&) {
   }
   const int32_t known = static_cast<int32_t>(recTabItems_.size());
   ResetKeyCache();
@@ -212,26 +210,24 @@ void TTinyTableIO::LoadLists() {
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
   std::vector<int32_t> next(static_cast<size_t>(known));
-  std::vector<uint8_t> block(format::kIndexTabBlockSize);
   std::vector<bool> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
     if (ih.IndexOffset == 0 || known == 0) continue;
     // Entries not reached through the block chain stay unknown (-2).
     std::fill(next.begin(), next.end(), -2);
-    int32_t read = 0;
-    int64_t pos = ih.IndexOffset;
-    while (read < known) {
-      const int32_t count = std::min(format::kEntriesPerBlock, known - read);
-      const int32_t bytes = 4 + count * format::kIndexTabEntrySize;
-      if (pos < format::kHeadSize || pos + bytes > fileSize) break;
-      file_.ReadAt(pos, block.data(), bytes);
-      idxTabBlockOffsets_[i].push_back(static_cast<int32_t>(pos));
-      for (int32_t k = 0; k < count; ++k)
-        next[read + k] =
-            format::DecodeIndexTabItem(block.data() + 4 + k * format::kIndexTabEntrySize).Next;
-      read += count;
-      pos = format::DecodeInt32(block.data());
+    int32_t entriesRead = 0;
+    try {
+      WalkEntryChain(
+          read, fileSize, ih.IndexOffset, known, format::kIndexTabEntrySize, "index-table",
+          [&](const TChainBlock& b) {
+            idxTabBlockOffsets_[i].push_back(static_cast<int32_t>(b.Offset));
+            for (int32_t k = 0; k < b.Count; ++k)
+              next[entriesRead + k] =
+                  format::DecodeIndexTabItem(b.Entries + k * format::kIndexTabEntrySize).Next;
+            entriesRead += b.Count;
+          });
+    } catch (const EChainDamage&) {
     }
     refs.clear();
     seen.assign(static_cast<size_t>(known), false);
@@ -247,7 +243,7 @@ void TTinyTableIO::LoadLists() {
     // chain places that was cut short. Mended when every block is there.
     int32_t reached = 0;
     for (bool r : seen) reached += r ? 1 : 0;
-    if ((reached < known || static_cast<int32_t>(refs.size()) < live) && read == known)
+    if ((reached < known || static_cast<int32_t>(refs.size()) < live) && entriesRead == known)
       needsRecovery_ = true;
   }
 }

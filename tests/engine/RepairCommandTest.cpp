@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "engine/TableCheck.h"
 #include "engine/TableTestSupport.h"
@@ -124,6 +125,69 @@ TEST(RepairCommandTest, DumpGoesOnAfterARecordItCannotRead) {
   EXPECT_NE(out.find("\n2\t9\t"), std::string::npos) << out;
   EXPECT_EQ(table_test::RunMoviroDb("dump '" + path + "' t --json", &out), 1);
   EXPECT_NE(out.find("\"k\": 9"), std::string::npos) << out;
+}
+
+using Row = std::tuple<int32_t, std::string, std::string>;  // id, name, blob
+
+std::vector<Row> Rows(TTinyTableIO& table) {
+  std::vector<Row> rows;
+  for (int32_t p = 0; p < table.PhysicalList().Count(); ++p) {
+    RecordImage rec(table);
+    table.ReadRecordData(rec.Buffers(), table.PhysicalList(), p);
+    rows.emplace_back(rec.Get<int32_t>(0), rec.Text(1), rec.Blob(2));
+  }
+  return rows;
+}
+
+TEST(RepairCommandTest, CompactKeepsTheLiveRecordsOnly) {
+  table_test::TempDir dir;
+  const std::string path = dir.File("c.dat");
+  table_test::CreateDb(path, {.encrypt = true, .compress = true});
+  std::vector<Row> before;
+  int32_t counter = 0;
+  {
+    table_test::FastLockLink link;
+    auto io = table_test::OpenDb(path, &link);
+    ASSERT_TRUE(
+        io->CreateTable("t", {NewFieldItem("id", ftAutoInc), NewFieldItem("name", ftString, 8),
+                              NewFieldItem("data", ftBlob)}));
+    ASSERT_TRUE(io->CreateIndex("t", "by_name", tiCaseInsensitive, {"name"}));
+    TTinyTableIO table(*io);
+    table.SetTableName("t");
+    table.Open();
+    RecordImage rec(table);
+    for (int32_t n = 0; n < 20; ++n) {
+      rec.Set<int32_t>(0, 0)
+          .SetText(1, "n" + std::to_string(n % 7))
+          .SetBlob(2, std::string(50, 'a'));
+      table.AppendRecordData(rec.Buffers(), false);
+    }
+    for (int32_t k = 0; k < 10; ++k) table.DeleteRecordData(k);  // every other one
+    table.ReadRecordData(rec.Buffers(), table.PhysicalList(), 0);
+    std::string grown;
+    for (int i = 0; i < 500; ++i) grown += static_cast<char>(i * 31 % 253);
+    rec.SetBlob(2, grown);
+    table.ModifyRecordData(rec.Buffers(), 0);
+    // The last record deleted: the counter stays above every live id.
+    table.DeleteRecordData(table.PhysicalList().Count() - 1);
+    before = Rows(table);
+    counter = table.TableHeader().AutoIncCounter;
+  }
+  const auto sizeBefore = std::filesystem::file_size(path);
+  std::string out;
+  ASSERT_EQ(table_test::RunMoviroDb("compact '" + path + "'", &out), 0) << out;
+  EXPECT_LT(std::filesystem::file_size(path), sizeBefore);
+  EXPECT_FALSE(std::filesystem::exists(path + ".compact"));
+  EXPECT_EQ(table_test::RunMoviroDb("check '" + path + "'", &out), 0) << out;
+  table_test::FastLockLink link;
+  auto io = table_test::OpenDb(path, &link);
+  TTinyTableIO table(*io);
+  table.SetTableName("t");
+  table.Open();
+  EXPECT_EQ(Rows(table), before);
+  EXPECT_EQ(table.TableHeader().RecordTotal, static_cast<int32_t>(before.size()));
+  EXPECT_EQ(table.TableHeader().AutoIncCounter, counter);
+  EXPECT_EQ(table.IndexDefs().Count(), 2);
 }
 
 }  // namespace

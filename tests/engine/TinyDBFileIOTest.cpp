@@ -12,6 +12,7 @@
 
 #include "StorageTestSupport.h"
 #include "engine/DatabaseError.h"
+#include "engine/EntryChain.h"
 #include "engine/TinyDefs.h"
 #include "kit/Enc_Blowfish.h"
 #include "kit/Hash_SHA.h"
@@ -368,15 +369,20 @@ TEST_F(RecordReads, DamagedTotalsAndBlobHeadersAreRefusedBeforeAllocating) {
   format::TRecordTabItems items;
   format::TIndexTabItems idx;
   TIntegerAry blocks;
-  for (int32_t total : {0x7FFFFFFF, -5, 2000}) {
+  for (int32_t total : {0x7FFFFFFF, -5}) {
     h.RecordTotal = total;
     EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EStreamError) << total;
     EXPECT_THROW(io.ReadIndexTab(h, 0, blocks, idx), EStreamError) << total;
   }
+  // A total that fits the file but not the chain: the chain ends early.
+  h.RecordTotal = 2000;
+  EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EChainDamage);
+  EXPECT_THROW(io.ReadIndexTab(h, 0, blocks, idx), EChainDamage);
   h.RecordTotal = 2;
   EXPECT_THROW(io.ReadIndexTab(h, 5, blocks, idx), EStreamError);
+  // A chain starting outside the file: the engine's error with the offset.
   h.RecTabOffset = -10;
-  EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EStreamError);
+  EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EChainDamage);
 
   // A blob header claiming 1 GiB at the end of the file.
   std::vector<uint8_t> bad(20, 0);
