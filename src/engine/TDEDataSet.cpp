@@ -273,9 +273,9 @@ void TTDEDataSet::DataConvert(const framework::TField& field, const void* source
 std::unique_ptr<TTinyBlobStream> TTDEDataSet::CreateBlobStream(framework::TField& field,
                                                                TBlobStreamMode mode) {
   if (mode != bmRead) {
-    if (field.ReadOnly()) DatabaseErrorFmt("Field '%s' cannot be modified", field.FieldName());
+    if (field.ReadOnly()) DatabaseErrorFmt(framework::kFieldReadOnly, field.FieldName());
     if (State() != framework::dsEdit && State() != framework::dsInsert)
-      DatabaseError("Dataset not in edit or insert mode");
+      DatabaseError(framework::kNotEditing);
   }
   return std::make_unique<TTinyBlobStream>(this, field.FieldNo(), mode);
 }

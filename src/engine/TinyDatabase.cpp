@@ -136,7 +136,8 @@ void TTinyDatabase::CheckCanAccess() {
   if (canAccess_) return;
   const std::string callerPassword = password_;
   const bool callerSet = passwordSet_;
-  for (const std::string& entry : session_->Passwords()) {
+  const std::vector<std::string> none;
+  for (const std::string& entry : session_ ? session_->Passwords() : none) {
     SetPassword(entry);
     if (canAccess_) return;
   }
@@ -322,11 +323,11 @@ void TTinyDatabase::SetSession(TTinySession* session) {
   if (session_) session_->AddDatabase(this);
 }
 
-void TTinyDatabase::SessionGone(TTinySession* session) {
+void TTinyDatabase::SessionGone(TTinySession* session, TTinySession* fallback) {
   if (session != session_) return;
   session_ = nullptr;
   sessionName_.clear();
-  SetSession(&engine::Session());
+  if (fallback && fallback != session) SetSession(fallback);
 }
 
 void TTinyDatabase::SetKeepConnection(bool value) {

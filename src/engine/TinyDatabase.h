@@ -119,8 +119,8 @@ class TTinyDatabase : public framework::TComponent, public TTinyDatabaseLink {
   void SetSession(TTinySession* session);
   void LoadTableIOs();
   void FlushTimerTick();
-  // The session this database belonged to is being freed: join the default one.
-  void SessionGone(TTinySession* session);
+  // The session this database belonged to is being freed: join fallback (may be null).
+  void SessionGone(TTinySession* session, TTinySession* fallback);
 
   std::unique_ptr<TTinyDBFileIO> fileIO_;
   TTinySession* session_ = nullptr;

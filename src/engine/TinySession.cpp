@@ -35,11 +35,16 @@ TTinySession::~TTinySession() {
     SetActive(false);
   } catch (...) {
   }
-  if (autoSessionNumber_ >= 0) List().FreeSessionNumber(autoSessionNumber_);
-  // Databases the session does not own go to the default session.
+  // Databases this session owns go now, while it can still take them off its list.
   for (TTinyDatabase* db : std::vector<TTinyDatabase*>(databases_))
-    if (db->Owner() != this) db->SessionGone(this);
+    if (db->Owner() == this) delete db;
+  if (autoSessionNumber_ >= 0) List().FreeSessionNumber(autoSessionNumber_);
   List().RemoveSession(this);
+  // Databases the session does not own go to the default session (to none
+  // when that is the one going).
+  TTinySession* fallback = List().FindSession("");
+  for (TTinyDatabase* db : std::vector<TTinyDatabase*>(databases_))
+    if (db->Owner() != this) db->SessionGone(this, fallback);
 }
 
 void TTinySession::CheckOwnerSessions(bool checkOwnAuto) {

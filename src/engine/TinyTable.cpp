@@ -62,7 +62,14 @@ void TTinyTable::SetIndexName(const std::string& value) {
   CheckBrowseMode();
   indexName_ = value;
   SelectIndex();
+  if (masterLink_->Active() && !masterLink_->Fields().empty()) MasterChanged();
   First();
+}
+
+void TTinyTable::DoAfterOpen() {
+  if (masterLink_->Active() && !masterLink_->Fields().empty()) MasterChanged();
+  if (Filtered()) ActivateFilters();
+  TTDEDataSet::DoAfterOpen();
 }
 
 void TTinyTable::SetMasterSource(framework::TDataSource* source) {

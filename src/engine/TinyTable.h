@@ -83,6 +83,8 @@ class TTinyTable : public TTDEDataSet {
   void InternalDelete() override;
   void InternalAddRecord(framework::TRecordBuffer buffer, bool append) override;
   void DoPost() override;
+  // Follows the master and applies the filter before AfterOpen.
+  void DoAfterOpen() override;
   void InternalRefresh() override;
 
   // The view for the active index, from the table's current lists.

@@ -14,6 +14,16 @@ std::string FormatMessage(std::string_view pattern, std::string_view arg) {
   return text;
 }
 
+std::string FormatMessage(std::string_view pattern, std::string_view arg1, std::string_view arg2) {
+  std::string text(pattern);
+  const size_t first = text.find("%s");
+  if (first == std::string::npos) return text;
+  text.replace(first, 2, arg1);
+  const size_t second = text.find("%s", first + arg1.size());
+  if (second != std::string::npos) text.replace(second, 2, arg2);
+  return text;
+}
+
 void DatabaseError(const std::string& message) {
   throw EDatabaseError(message);
 }

@@ -32,7 +32,7 @@ void TDataSet::SetActive(bool value) {
       throw;
     }
     SetState(dsBrowse);
-    Notify(AfterOpen, *this);
+    DoAfterOpen();
     if (!IsEmpty()) Notify(AfterScroll, *this);
   } else {
     const bool destroying = (ComponentState() & csDestroying) != 0;
@@ -114,8 +114,7 @@ void TDataSet::BindFields(bool binding) {
     }
     if (f.FieldKind() == fkData) {
       const TFieldDef& def = fieldDefs_.Find(f.FieldName());
-      if (def.DataType != f.DataType())
-        DatabaseError("Type mismatch for field '" + f.FieldName() + "'");
+      if (def.DataType != f.DataType()) DatabaseErrorFmt(kFieldTypeMismatch, f.FieldName());
       f.fieldNo_ = def.FieldNo;
     } else {
       f.fieldNo_ = -(i + 1);
@@ -145,15 +144,15 @@ void TDataSet::RestoreState(TDataSetState value) {
 }
 
 void TDataSet::CheckActive() const {
-  if (state_ == dsInactive) DatabaseError("Cannot perform this operation on a closed dataset");
+  if (state_ == dsInactive) DatabaseError(kDataSetClosed);
 }
 
 void TDataSet::CheckInactive() const {
-  if (state_ != dsInactive) DatabaseError("Cannot perform this operation on an open dataset");
+  if (state_ != dsInactive) DatabaseError(kDataSetOpen);
 }
 
 void TDataSet::CheckCanModify() {
-  if (!GetCanModify()) DatabaseError("Cannot modify a read-only dataset");
+  if (!GetCanModify()) DatabaseError(kDataSetReadOnly);
 }
 
 void TDataSet::DisableControls() {
@@ -200,7 +199,7 @@ void TDataSet::RemoveDataSource(TDataSource* source) {
 
 TField& TDataSet::FieldByName(const std::string& name) const {
   TField* f = fields_.FindField(name);
-  if (!f) DatabaseErrorFmt("Field '%s' not found", name);
+  if (!f) DatabaseErrorFmt(kFieldNotFound, name);
   return *f;
 }
 
@@ -247,12 +246,12 @@ void TDataSet::DataConvert(const TField& field, const void* source, void* dest, 
 }
 
 std::string TDataSet::GetBlobBytes(TField& field) {
-  DatabaseError("Cannot access field '" + field.FieldName() + "' as type Blob");
+  DatabaseError(FormatMessage(kFieldAccess, field.FieldName(), "Blob"));
 }
 
 void TDataSet::SetBlobBytes(TField& field, const std::string& bytes) {
   (void)bytes;
-  DatabaseError("Cannot access field '" + field.FieldName() + "' as type Blob");
+  DatabaseError(FormatMessage(kFieldAccess, field.FieldName(), "Blob"));
 }
 
 void TDataSet::InitRecord(TRecordBuffer buffer) {
@@ -368,8 +367,7 @@ int32_t TDataSet::MoveBy(int32_t distance) {
 void TDataSet::Resync(bool exact) {
   if (exact) {
     cursorInSync_ = false;
-    if (GetRecord(tempBuffer_, gmCurrent, true) != grOK)
-      DatabaseError("Record not found or changed by another user");
+    if (GetRecord(tempBuffer_, gmCurrent, true) != grOK) DatabaseError(kRecordNotFound);
     std::swap(activeBuffer_, tempBuffer_);
     recordFetched_ = true;
   } else if (GetRecord(tempBuffer_, gmCurrent, false) == grOK ||
@@ -493,8 +491,7 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::UpdateRecord() {
-  if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey)
-    DatabaseError("Dataset not in edit or insert mode");
+  if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey) DatabaseError(kNotEditing);
   DataEvent(deUpdateRecord);
 }
 
@@ -502,7 +499,7 @@ void TDataSet::InternalPost() {
   for (int32_t i = 0; i < fields_.Count(); ++i) {
     TField& f = fields_[i];
     if (f.Required() && !f.ReadOnly() && f.FieldKind() == fkData && f.IsNull())
-      DatabaseErrorFmt("Field '%s' must have a value", f.FieldName());
+      DatabaseErrorFmt(kFieldRequired, f.FieldName());
   }
 }
 
@@ -531,7 +528,7 @@ void TDataSet::Cancel() {
 void TDataSet::Delete() {
   CheckActive();
   if (state_ == dsInsert || state_ == dsSetKey) return Cancel();
-  if (!recordFetched_) DatabaseError("Cannot perform this operation on an empty dataset");
+  if (!recordFetched_) DatabaseError(kDataSetEmpty);
   DataEvent(deCheckBrowseMode);
   Notify(BeforeDelete, *this);
   Notify(BeforeScroll, *this);

@@ -254,6 +254,9 @@ class TDataSet : public TComponent {
   virtual void DoPost();
   virtual bool FindRecord(bool restart, bool goForward);
 
+  // Runs once the dataset is open and browsing, before AfterOpen is raised
+  // (which the default does); a descendant finishes its view here.
+  virtual void DoAfterOpen() { Notify(AfterOpen, *this); }
   // Steps of opening and closing; a descendant may wrap them.
   virtual void OpenCursor();
   virtual void CloseCursor();

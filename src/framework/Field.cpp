@@ -82,19 +82,19 @@ int32_t TField::DataSize() const {
 }
 
 bool TField::GetData(void* buffer, bool nativeFormat) const {
-  if (!dataSet_) DatabaseErrorFmt("Field '%s' has no dataset", fieldName_);
+  if (!dataSet_) DatabaseErrorFmt(kFieldNoDataSet, fieldName_);
   return dataSet_->GetFieldData(*this, buffer, nativeFormat);
 }
 
 void TField::SetData(const void* buffer, bool nativeFormat) {
-  if (!dataSet_) DatabaseErrorFmt("Field '%s' has no dataset", fieldName_);
+  if (!dataSet_) DatabaseErrorFmt(kFieldNoDataSet, fieldName_);
   const TDataSetState state = dataSet_->State();
   const bool writable = state == dsEdit || state == dsInsert || state == dsSetKey ||
                         state == dsFilter || state == dsNewValue ||
                         (state == dsCalcFields && Calculated());
-  if (!writable) DatabaseError("Dataset not in edit or insert mode");
+  if (!writable) DatabaseError(kNotEditing);
   if (readOnly_ && state != dsSetKey && state != dsFilter)
-    DatabaseErrorFmt("Field '%s' cannot be modified", fieldName_);
+    DatabaseErrorFmt(kFieldReadOnly, fieldName_);
   if (OnValidate && state != dsCalcFields && state != dsFilter) OnValidate(*this);
   dataSet_->SetFieldData(*this, buffer, nativeFormat);
 }
@@ -104,11 +104,11 @@ bool TField::IsNull() const {
 }
 
 void TField::AccessError(const char* typeName) const {
-  DatabaseError("Cannot access field '" + fieldName_ + "' as type " + typeName);
+  DatabaseError(FormatMessage(kFieldAccess, fieldName_, typeName));
 }
 
 void TField::ConvertError(const std::string& text, const char* typeName) const {
-  DatabaseError("'" + text + "' is not a valid " + typeName + " value");
+  DatabaseError(FormatMessage(kInvalidValue, text, typeName));
 }
 
 std::string TField::AsString() const {
@@ -279,8 +279,8 @@ void TIntegerField::SetAsInteger(int32_t value) {
   if (DataType() == ftSmallint) lo = INT16_MIN, hi = INT16_MAX;
   if (DataType() == ftWord) lo = 0, hi = UINT16_MAX;
   if (value < lo || value > hi)
-    DatabaseError(std::to_string(value) + " is not a valid value for field '" + FieldName() +
-                  "'. The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi));
+    DatabaseError(FormatMessage(FormatMessage(kFieldRange, std::to_string(value), FieldName()),
+                                std::to_string(lo) + " to " + std::to_string(hi)));
   uint8_t buf[4];
   if (DataSize() == 2) {
     const uint16_t v = static_cast<uint16_t>(value);
@@ -460,7 +460,7 @@ void TDateTimeField::SetAsString(const std::string& value) {
 // --- TBlobField
 
 std::string TBlobField::AsString() const {
-  if (!DataSet()) DatabaseErrorFmt("Field '%s' has no dataset", FieldName());
+  if (!DataSet()) DatabaseErrorFmt(kFieldNoDataSet, FieldName());
   return DataSet()->GetBlobBytes(const_cast<TBlobField&>(*this));
 }
 
@@ -469,7 +469,7 @@ TVariant TBlobField::AsVariant() const {
 }
 
 void TBlobField::SetAsString(const std::string& value) {
-  if (!DataSet()) DatabaseErrorFmt("Field '%s' has no dataset", FieldName());
+  if (!DataSet()) DatabaseErrorFmt(kFieldNoDataSet, FieldName());
   DataSet()->SetBlobBytes(*this, value);
 }
 

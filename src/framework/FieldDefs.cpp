@@ -35,7 +35,7 @@ int32_t TFieldDefs::IndexOf(const std::string& name) const {
 
 const TFieldDef& TFieldDefs::Find(const std::string& name) const {
   const int32_t i = IndexOf(name);
-  if (i < 0) DatabaseErrorFmt("Field '%s' not found", name);
+  if (i < 0) DatabaseErrorFmt(kFieldNotFound, name);
   return Items(i);
 }
 

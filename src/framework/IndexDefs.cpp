@@ -20,7 +20,7 @@ int32_t TIndexDefs::IndexOf(const std::string& name) const {
 
 const TIndexDef& TIndexDefs::Find(const std::string& name) const {
   const int32_t i = IndexOf(name);
-  if (i < 0) DatabaseErrorFmt("Index '%s' not found", name);
+  if (i < 0) DatabaseErrorFmt(kIndexNotFound, name);
   return Items(i);
 }
 

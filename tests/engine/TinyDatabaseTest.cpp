@@ -256,4 +256,27 @@ TEST_F(TinyDatabaseTest, AutoSessionNames) {
             "不能启用窗体或数据模块上多个会话的 AutoSessionName 属性");
 }
 
+TEST_F(TinyDatabaseTest, DatabaseOutlivingItsSessionJoinsTheDefaultOne) {
+  TTinyDatabase db(nullptr);
+  {
+    TTinySession session(nullptr);
+    session.SetSessionName("short");
+    db.SetSessionName("short");
+    EXPECT_EQ(db.Session(), &session);
+  }
+  EXPECT_EQ(db.Session(), &engine::Session());
+  EXPECT_EQ(db.SessionName(), "");
+  {
+    TTinySession owner(nullptr);
+    owner.SetSessionName("owner");
+    auto* owned = new TTinyDatabase(&owner);  // freed with its session
+    owned->SetDatabaseName("owned");
+    EXPECT_EQ(owner.DatabaseCount(), 1);
+  }
+  db.SetDatabaseName(path_);
+  db.SetPassword(kPassword);
+  db.Open();
+  EXPECT_TRUE(db.Connected());
+}
+
 }  // namespace
