@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   ca-certificates g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev liblzma-dev libicu-dev libgumbo-dev libssl-dev libsqlite3-dev libsqlcipher-dev
+  zlib1g-dev liblzma-dev libicu-dev libgumbo-dev libssl-dev libsqlite3-dev libsqlcipher-dev sqlite3
   qt6-base-dev libgl-dev fonts-wqy-microhei qt6-translations-l10n
   nlohmann-json3-dev clang libclang-rt-14-dev clang-format dpkg-dev
 )

@@ -108,6 +108,13 @@ void TEncryptAlgo::CodeStream(TStream& source, TStream& dest, bool encode, int64
   DoProgress(0, 0, encode);
 }
 
+void TEncryptAlgo::DecodeBuffers(const kit::TCodingUnit* units, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    DecodeBuffer(units[k].Source, units[k].Dest, units[k].Size);
+    Reset();
+  }
+}
+
 void TEncryptAlgo::DoProgress(int64_t current, int64_t total, bool encode) {
   int32_t percent = 0;
   if (total != 0) {
@@ -269,6 +276,17 @@ void TEncryptMgr::SetMode(uint8_t mode) {
 void TEncryptMgr::InitKey(std::string_view text) {
   Cipher().InitKey(text);
 }
+void TEncryptMgr::DecodeBuffers(const kit::TCodingUnit* units, int32_t count) {
+  TEncryptAlgo& cipher = Cipher();
+  try {
+    cipher.DecodeBuffers(units, count);
+  } catch (...) {
+    cipher.Reset();
+    throw;
+  }
+  cipher.Reset();
+}
+
 void TEncryptMgr::Reset() {
   Cipher().Reset();
 }

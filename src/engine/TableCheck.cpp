@@ -168,46 +168,74 @@ class Checker {
       blockPos = format::DecodeInt32(recBlocks[k].data());
     }
 
-    // Fixed parts: blob areas and text padding of every live record.
-    std::vector<uint8_t> fixed(static_cast<size_t>(table.RecSize()));
-    std::vector<uint8_t> plain;
-    for (int32_t n = 0; n < counted; ++n) {
-      Step();
-      if (!known[n] || items[n].DeleteFlag || !Inside(items[n].DataOffset, table.RecSize()))
-        continue;
-      io_.ReadBuffer(items[n].DataOffset, fixed.data(), table.RecSize());
-      for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
-        const int32_t type = table.FieldDefs().Items(f).FieldType;
-        const int64_t slotAt = int64_t{items[n].DataOffset} + table.FieldOffsets()[f];
-        const std::string where = "record " + std::to_string(n) + " field \"" +
-                                  table.FieldDefs().Items(f).Name() + "\": ";
-        if (IsBlobType(type)) {
-          if (CheckBlob(fixed.data() + table.FieldOffsets()[f], slotAt, where)) {
-            // The stored bytes must decode (decipher, then decompress).
-            try {
-              TMemoryStream decoded;
-              table.FetchBlob(decoded, static_cast<int32_t>(slotAt), table.FieldIsEncrypted(f),
-                              table.FieldIsCompressed(f));
-            } catch (const std::exception& e) {
-              Issue(slotAt, where + "blob cannot be decoded: " + e.what());
+    // Fixed parts: blob areas and text padding of every live record. Records
+    // that lie one after another are read together, and the text slots of a
+    // run are deciphered in one batch.
+    const int32_t recSize = table.RecSize();
+    const size_t runMax = static_cast<size_t>(std::clamp(32768 / std::max(recSize, 1), 1, 64));
+    std::vector<int32_t> run;
+    std::vector<uint8_t> fixed, plain;
+    std::vector<TSlotCoding> slots;
+    auto checkRun = [&] {
+      if (run.empty()) return;
+      const size_t bytes = run.size() * static_cast<size_t>(recSize);
+      fixed.resize(bytes);
+      plain.assign(bytes, 0);
+      io_.ReadBuffer(items[run.front()].DataOffset, fixed.data(), static_cast<int64_t>(bytes));
+      slots.clear();
+      for (size_t k = 0; k < run.size(); ++k)
+        for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+          const TTinyFieldDef& def = table.FieldDefs().Items(f);
+          if (!IsStringType(def.FieldType)) continue;
+          const size_t at = k * static_cast<size_t>(recSize) + table.FieldOffsets()[f];
+          slots.push_back({fixed.data() + at, plain.data() + at,
+                           format::FieldSlotSize(def.FieldType, def.FieldSize),
+                           table.FieldIsEncrypted(f)});
+        }
+      io_.DecodeFields(slots.data(), static_cast<int32_t>(slots.size()));
+      for (size_t k = 0; k < run.size(); ++k) {
+        const int32_t n = run[k];
+        for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+          const TTinyFieldDef& def = table.FieldDefs().Items(f);
+          const size_t at = k * static_cast<size_t>(recSize) + table.FieldOffsets()[f];
+          const int64_t slotAt = int64_t{items[n].DataOffset} + table.FieldOffsets()[f];
+          const std::string where =
+              "record " + std::to_string(n) + " field \"" + def.Name() + "\": ";
+          if (IsBlobType(def.FieldType)) {
+            if (CheckBlob(fixed.data() + at, slotAt, where)) {
+              // The stored bytes must decode (decipher, then decompress).
+              try {
+                TMemoryStream decoded;
+                table.FetchBlob(decoded, static_cast<int32_t>(slotAt), table.FieldIsEncrypted(f),
+                                table.FieldIsCompressed(f));
+              } catch (const std::exception& e) {
+                Issue(slotAt, where + "blob cannot be decoded: " + e.what());
+              }
             }
+          } else if (IsStringType(def.FieldType)) {
+            const uint8_t* p = plain.data() + at;
+            const auto size =
+                static_cast<size_t>(format::FieldSlotSize(def.FieldType, def.FieldSize));
+            const size_t len = strnlen(reinterpret_cast<const char*>(p), size);
+            if (len == size)
+              Issue(slotAt, where + "text has no terminator within its slot");
+            else if (std::any_of(p + len, p + size, [](uint8_t b) { return b; }))
+              Issue(slotAt, where + "bytes after the text's terminator are not zero");
           }
-        } else if (IsStringType(type)) {
-          const int32_t slotSize =
-              format::FieldSlotSize(type, table.FieldDefs().Items(f).FieldSize);
-          plain.resize(static_cast<size_t>(slotSize));
-          io_.DecodeField(fixed.data() + table.FieldOffsets()[f], plain.data(),
-                          table.FieldIsEncrypted(f), slotSize);
-          const uint8_t* p = plain.data();
-          const size_t size = plain.size();
-          const size_t len = strnlen(reinterpret_cast<const char*>(p), size);
-          if (len == size)
-            Issue(slotAt, where + "text has no terminator within its slot");
-          else if (std::any_of(p + len, p + size, [](uint8_t b) { return b; }))
-            Issue(slotAt, where + "bytes after the text's terminator are not zero");
         }
       }
+      run.clear();
+    };
+    for (int32_t n = 0; n < counted; ++n) {
+      Step();
+      if (!known[n] || items[n].DeleteFlag || !Inside(items[n].DataOffset, recSize)) continue;
+      if (!run.empty() &&
+          (run.size() == runMax ||
+           int64_t{items[n].DataOffset} != int64_t{items[run.back()].DataOffset} + recSize))
+        checkRun();
+      run.push_back(n);
     }
+    checkRun();
 
     for (int32_t i = 0; i < table.IndexDefs().Count(); ++i)
       CheckIndex(table, i, items, known, headerAt);

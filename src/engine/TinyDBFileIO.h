@@ -19,6 +19,7 @@
 #include "engine/TinyDatabaseLink.h"
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"
+#include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 
 namespace engine {
@@ -153,7 +154,8 @@ class TTinyDBFileIO {
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress);
   void EncodeField(const void* source, void* dest, bool encrypt, int32_t size);
   void DecodeField(const void* source, void* dest, bool encrypt, int32_t size);
-  // count slots under one hold of CodingLock, each as DecodeField decodes it.
+  // count slots under one hold of CodingLock, each as DecodeField decodes it;
+  // the enciphered ones go to the cipher in one batch. Slots must not overlap.
   void DecodeFields(const TSlotCoding* slots, int32_t count);
 
   // Creates (or replaces) a database file with an empty head; false when the
@@ -193,6 +195,8 @@ class TTinyDBFileIO {
   format::TDBOptions dbOptions_;
   format::TTableTab tableTab_;
   std::mutex codingLock_;
+  // The enciphered slots of one DecodeFields call (under CodingLock).
+  std::vector<kit::TCodingUnit> codingUnits_;
 };
 
 // Not empty and no byte below 32.

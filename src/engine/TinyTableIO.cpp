@@ -142,6 +142,93 @@ int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
   return format::FieldSlotSize(def.FieldType, def.FieldSize);
 }
 
+namespace {
+
+// A chain step needs the next link and the record's place (negative when it is
+// deleted): kept side by side, a step touches one cache line, not two.
+struct TChainLink {
+  int32_t Next;
+  int32_t DataOffset;
+};
+
+// The entries of an index chain, in the chain's order, as a plain walk from
+// head finds them: it stops at a link outside the table, at an entry reached
+// before, or after limit entries. Walking link by link waits for one memory
+// access after another; so the chain is first walked in pieces, several at a
+// time, each from an entry whose number is a multiple of kStride up to the
+// next such entry, and the pieces are then put together from head on.
+void WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
+               std::vector<bool>& seen, std::vector<TRecordRef>& refs) {
+  constexpr int32_t kStride = 32;  // a power of two
+  constexpr int32_t kCap = 1024;   // a longer piece ends early; the walk goes on from there
+  constexpr int32_t kCursors = 16;
+  const auto count = static_cast<int32_t>(chain.size());
+  seen.assign(chain.size(), false);
+  if (count == 0) return;
+  const int32_t pieces = (count + kStride - 1) / kStride;
+  std::vector<TRecordRef> walked;  // of each entry: record place and number
+  walked.reserve(chain.size());
+  std::vector<int32_t> pieceAt(static_cast<size_t>(pieces)), pieceLen(static_cast<size_t>(pieces)),
+      pieceEnd(static_cast<size_t>(pieces));
+  std::vector<TRecordRef> buffer(static_cast<size_t>(kCursors) * kCap);
+  for (int32_t first = 0; first < pieces; first += kCursors) {
+    const int32_t group = std::min(kCursors, pieces - first);
+    int32_t cur[kCursors], len[kCursors];
+    bool going[kCursors];
+    for (int32_t c = 0; c < group; ++c) {
+      cur[c] = (first + c) * kStride;
+      len[c] = 0;
+      going[c] = true;
+    }
+    for (int32_t left = group; left > 0;) {
+      for (int32_t c = 0; c < group; ++c) {
+        if (!going[c]) continue;
+        const TChainLink link = chain[static_cast<size_t>(cur[c])];
+        buffer[static_cast<size_t>(c * kCap + len[c]++)] = TRecordRef{link.DataOffset, cur[c]};
+        const int32_t next = link.Next;
+        if (next < 0 || next >= count || (next & (kStride - 1)) == 0 || len[c] == kCap) {
+          pieceEnd[static_cast<size_t>(first + c)] = next;
+          going[c] = false;
+          --left;
+        } else {
+          cur[c] = next;
+        }
+      }
+    }
+    for (int32_t c = 0; c < group; ++c) {
+      pieceAt[static_cast<size_t>(first + c)] = static_cast<int32_t>(walked.size());
+      pieceLen[static_cast<size_t>(first + c)] = len[c];
+      walked.insert(walked.end(), buffer.begin() + c * kCap, buffer.begin() + c * kCap + len[c]);
+    }
+  }
+  // The plain walk, taking a whole piece where one starts.
+  int32_t steps = 0;
+  auto take = [&](int32_t n, int32_t dataOffset) {
+    if (steps >= limit || seen[static_cast<size_t>(n)]) return false;
+    seen[static_cast<size_t>(n)] = true;
+    ++steps;
+    if (dataOffset >= 0) refs.push_back(TRecordRef{dataOffset, n});
+    return true;
+  };
+  int32_t cur = head;
+  while (cur >= 0 && cur < count) {
+    if ((cur & (kStride - 1)) != 0) {
+      const TChainLink link = chain[static_cast<size_t>(cur)];
+      if (!take(cur, link.DataOffset)) return;
+      cur = link.Next;
+      continue;
+    }
+    const auto p = static_cast<size_t>(cur / kStride);
+    for (int32_t k = 0; k < pieceLen[p]; ++k) {
+      const TRecordRef& entry = walked[static_cast<size_t>(pieceAt[p] + k)];
+      if (!take(entry.RecIndex, entry.DataOffset)) return;
+    }
+    cur = pieceEnd[p];
+  }
+}
+
+}  // namespace
+
 void TTinyTableIO::LoadLists() {
   ++listsVersion_;
   const int32_t total = std::max(header_.RecordTotal, 0);
@@ -168,6 +255,8 @@ void TTinyTableIO::LoadLists() {
                    });
   } catch (const EChainDamage&) {
   }
+  // The list grew piece by piece; what stays loaded takes no spare room.
+  recTabItems_.shrink_to_fit();
   const int32_t known = static_cast<int32_t>(recTabItems_.size());
   ResetKeyCache();
 
@@ -187,7 +276,9 @@ void TTinyTableIO::LoadLists() {
       }
       byOffset.emplace_back(item.DataOffset, n);
     }
-    std::sort(byOffset.begin(), byOffset.end());
+    // Records appended one after another are in offset order already.
+    if (!std::is_sorted(byOffset.begin(), byOffset.end()))
+      std::sort(byOffset.begin(), byOffset.end());
     for (size_t k = 1; k < byOffset.size(); ++k)
       if (byOffset[k].first == byOffset[k - 1].first) {
         recTabItems_[byOffset[k - 1].second].DeleteFlag = true;
@@ -209,13 +300,15 @@ void TTinyTableIO::LoadLists() {
   const int32_t live = static_cast<int32_t>(refs.size());
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
-  std::vector<int32_t> next(static_cast<size_t>(known));
+  std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
+  for (size_t n = 0; n < chain.size(); ++n)
+    chain[n].DataOffset = recTabItems_[n].DeleteFlag ? -1 : recTabItems_[n].DataOffset;
   std::vector<bool> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
     if (ih.IndexOffset == 0 || known == 0) continue;
     // Entries not reached through the block chain stay unknown (-2).
-    std::fill(next.begin(), next.end(), -2);
+    for (TChainLink& link : chain) link.Next = -2;
     int32_t entriesRead = 0;
     try {
       WalkEntryChain(
@@ -223,21 +316,14 @@ void TTinyTableIO::LoadLists() {
           [&](const TChainBlock& b) {
             idxTabBlockOffsets_[i].push_back(static_cast<int32_t>(b.Offset));
             for (int32_t k = 0; k < b.Count; ++k)
-              next[entriesRead + k] =
+              chain[static_cast<size_t>(entriesRead + k)].Next =
                   format::DecodeIndexTabItem(b.Entries + k * format::kIndexTabEntrySize).Next;
             entriesRead += b.Count;
           });
     } catch (const EChainDamage&) {
     }
     refs.clear();
-    seen.assign(static_cast<size_t>(known), false);
-    int32_t cur = ih.StartIndex;
-    for (int32_t steps = 0; steps < total && cur >= 0 && cur < known && !seen[cur]; ++steps) {
-      seen[cur] = true;
-      if (!recTabItems_[cur].DeleteFlag)
-        refs.push_back(TRecordRef{recTabItems_[cur].DataOffset, cur});
-      cur = next[cur];
-    }
+    WalkChain(chain, ih.StartIndex, total, seen, refs);
     indexLists_[i + 1].Assign(refs);
     // A live record the chain does not reach: an append or a move between
     // chain places that was cut short. Mended when every block is there.
@@ -342,10 +428,11 @@ void TTinyTableIO::ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<ui
 const uint8_t* TTinyTableIO::StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx) {
   TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
   const size_t n = static_cast<size_t>(ref.RecIndex);
-  if (cache.slotSize == 0 || ref.RecIndex < 0 || n >= cache.known.size()) {
+  if (cache.slotSize == 0 || ref.RecIndex < 0 || n >= cache.records) {
     ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
     return scratchStored_.data();
   }
+  if (cache.known.size() < cache.records) cache.Allocate();
   uint8_t* place = cache.bytes.data() + n * static_cast<size_t>(cache.slotSize);
   if (!cache.known[n] || freshKeys_) {
     ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
@@ -360,19 +447,15 @@ void TTinyTableIO::ResetKeyCache() {
   for (int32_t i = 0; i < indexDefs_.Count(); ++i)
     for (int32_t f : indexDefs_.Items(i).FieldIdxes)
       if (!IsBlobType(fieldDefs_.Items(f).FieldType)) keyCache_[f].slotSize = SlotSize(f);
-  const size_t total = recTabItems_.size();
-  for (TKeyCache& cache : keyCache_) {
-    if (cache.slotSize == 0) continue;
-    cache.bytes.assign(total * static_cast<size_t>(cache.slotSize), 0);
-    cache.known.assign(total, 0);
-  }
+  for (TKeyCache& cache : keyCache_)
+    if (cache.slotSize != 0) cache.records = recTabItems_.size();
 }
 
 void TTinyTableIO::ResizeKeyCache(int32_t count) {
   for (TKeyCache& cache : keyCache_) {
-    if (cache.slotSize == 0 || cache.known.size() >= static_cast<size_t>(count)) continue;
-    cache.known.resize(static_cast<size_t>(count), 0);
-    cache.bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(cache.slotSize), 0);
+    if (cache.slotSize == 0 || cache.records >= static_cast<size_t>(count)) continue;
+    cache.records = static_cast<size_t>(count);
+    if (!cache.known.empty()) cache.Allocate();
   }
 }
 
@@ -380,14 +463,12 @@ void TTinyTableIO::CacheKeySlot(int32_t recIndex, int32_t fieldIdx, const uint8_
   TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
   if (cache.slotSize == 0 || recIndex < 0) return;
   const size_t n = static_cast<size_t>(recIndex);
-  if (n >= cache.known.size()) {
-    cache.known.resize(n + 1, 0);
-    cache.bytes.resize((n + 1) * static_cast<size_t>(cache.slotSize), 0);
-  }
+  if (n >= cache.records) cache.records = n + 1;
   if (plain == nullptr) {
-    cache.known[n] = 0;
+    if (n < cache.known.size()) cache.known[n] = 0;
     return;
   }
+  if (cache.known.size() < cache.records) cache.Allocate();
   std::memcpy(cache.bytes.data() + n * static_cast<size_t>(cache.slotSize), plain,
               static_cast<size_t>(cache.slotSize));
   cache.known[n] = 1;

@@ -210,6 +210,12 @@ class TTinyTableIO : public TBlobFetcher {
       bool Compressed;
     };
     std::vector<TBlob> blobs;
+    // Where a run read copies each decoded slot from the run's bytes.
+    struct TCopy {
+      void* Dest;
+      int32_t Size;
+    };
+    std::vector<TCopy> copies;
   };
   // Notes in plan where buffers' active items take their values from a
   // record's fixed part, once per read rather than per record.
@@ -217,6 +223,8 @@ class TTinyTableIO : public TBlobFetcher {
   // Decodes the fixed part of the record at ref, read into fixed, into the
   // items plan was made for.
   void DecodeRecord(TReadPlan& plan, const TRecordRef& ref, const uint8_t* fixed);
+  // Delivers a record of a run whose slots were decoded in place in decoded.
+  void DeliverRecord(const TReadPlan& plan, const TRecordRef& ref, const uint8_t* decoded);
   // The decoded slot of an index field of a stored record, from the key cache.
   const uint8_t* StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx);
   void ResetKeyCache();
@@ -286,10 +294,17 @@ class TTinyTableIO : public TBlobFetcher {
   // Decoded values of index fields by record number, filled as searches read
   // them and by this process's own writes; dropped whenever the lists are
   // loaded again, so they never outlive the lists they order.
+  // The arrays are allocated when the first value is cached, so that opening a
+  // table costs no memory for keys that no search reads.
   struct TKeyCache {
     int32_t slotSize = 0;  // 0: not an index field
+    size_t records = 0;    // record numbers below this are cached
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> known;
+    void Allocate() {
+      known.resize(records, 0);
+      bytes.resize(records * static_cast<size_t>(slotSize), 0);
+    }
   };
   std::vector<TKeyCache> keyCache_;
 };

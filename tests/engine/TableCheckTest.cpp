@@ -132,6 +132,41 @@ TEST(TableCheckTest, ReportsEachKindOfDamage) {
   }
 }
 
+// Records without blobs lie one after another and are checked in runs: damage
+// in the middle of a run (of an encrypted file) is found at its own record.
+TEST(TableCheckTest, FindsDamageInsideARunOfAdjacentRecords) {
+  table_test::TempDir dir;
+  table_test::FastLockLink link;
+  const std::string path = dir.File("r.dat");
+  int32_t fifth = 0;
+  {
+    table_test::CreateDb(path, {.encrypt = true});
+    auto io = table_test::OpenDb(path, &link);
+    io->CreateTable("t", {NewFieldItem("k", ftInteger), NewFieldItem("s", ftString, 5)});
+    TTinyTableIO table(*io);
+    table.SetTableName("t");
+    table.Open();
+    RecordImage rec(table);
+    for (int32_t k = 0; k < 100; ++k) {
+      rec.Set<int32_t>(0, k).SetText(1, "ab");
+      table.AppendRecordData(rec.Buffers(), false);
+    }
+    fifth = table.PhysicalList().At(5).DataOffset;
+    ASSERT_EQ(table.PhysicalList().At(6).DataOffset, fifth + table.RecSize());
+  }
+  {
+    auto io = table_test::OpenDb(path, &link);
+    EXPECT_TRUE(CheckDatabaseFile(*io).empty());
+  }
+  auto bytes = Bytes(path);
+  bytes[static_cast<size_t>(fifth) + 4 + 5] ^= 1;  // the text slot's last byte
+  Put(path, bytes);
+  auto io = table_test::OpenDb(path, &link);
+  const auto issues = CheckDatabaseFile(*io);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_NE(issues[0].Text.find("record 5 field \"s\""), std::string::npos) << issues[0].Text;
+}
+
 // Damage anywhere: the check reports and goes on, it never stops with a read
 // error of its own.
 TEST(TableCheckTest, MutatedFilesAreCheckedToTheEnd) {

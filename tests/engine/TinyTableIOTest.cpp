@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <random>
 
 #include "engine/DatabaseError.h"
 #include "engine/TableTestSupport.h"
@@ -464,6 +467,72 @@ TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
   Reopen();
   EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 0);
   EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 1);
+}
+
+// A long index chain loads in the order a link-by-link walk of the file gives,
+// also when a link is damaged: out of the table, back to an entry reached
+// before (into the middle of the chain or onto an entry the walk starts a
+// piece at), or ahead past some entries.
+TEST_F(TableIOTest, LongChainsLoadAsALinkByLinkWalkGivesThem) {
+  Create({}, {NewFieldItem("k", ftInteger)}, {{"by_k", 0, {"k"}}});
+  RecordImage rec(*table_);
+  std::vector<int32_t> keys(700);
+  std::iota(keys.begin(), keys.end(), 0);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+  for (int32_t k : keys) {
+    rec.Set<int32_t>(0, k);
+    table_->AppendRecordData(rec.Buffers(), false);
+  }
+  for (int32_t p = 650; p > 0; p -= 61) table_->DeleteRecordData(p);
+  Reopen();
+  const std::vector<uint8_t> clean = FileBytes(path_);
+  const int32_t total = table_->TableHeader().RecordTotal;
+  const int32_t head = table_->TableHeader().IndexHeader[0].StartIndex;
+  const std::vector<int32_t> blocks(table_->IdxTabBlockOffsets()[0].begin(),
+                                    table_->IdxTabBlockOffsets()[0].end());
+  std::vector<bool> deleted;
+  for (const auto& item : table_->RecTabItems()) deleted.push_back(item.DeleteFlag);
+  auto linkAt = [&](int32_t n) {
+    return int64_t{blocks[static_cast<size_t>(n / fmt::kEntriesPerBlock)]} + 4 +
+           8 * (n % fmt::kEntriesPerBlock) + 4;
+  };
+  // The chain as the file links it, deleted entries included, or only live ones.
+  auto walk = [&](const std::vector<uint8_t>& b, bool liveOnly) {
+    std::vector<int32_t> out;
+    std::vector<bool> seen(static_cast<size_t>(total), false);
+    int32_t cur = head;
+    for (int32_t steps = 0; steps < total && cur >= 0 && cur < total && !seen[cur]; ++steps) {
+      seen[cur] = true;
+      if (!liveOnly || !deleted[cur]) out.push_back(cur);
+      cur = I32(b, linkAt(cur));
+    }
+    return out;
+  };
+  const std::vector<int32_t> chain = walk(clean, false);
+  ASSERT_EQ(chain.size(), static_cast<size_t>(total));
+  size_t pieceStart = 0;  // an entry before position 500 whose number is a multiple of 32
+  for (size_t j = 0; j < 500; ++j)
+    if (chain[j] % 32 == 0) pieceStart = j;
+  const std::pair<size_t, int32_t> damages[] = {
+      {0, -1}, {400, chain[100]}, {300, 5000}, {200, chain[250]}, {500, chain[pieceStart]}};
+  for (const auto& [from, to] : damages) {
+    SCOPED_TRACE("link of chain position " + std::to_string(from) + " to " + std::to_string(to));
+    std::vector<uint8_t> bytes = clean;
+    if (from > 0) fmt::EncodeInt32(bytes.data() + linkAt(chain[from]), to);
+    {
+      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    auto io = table_test::OpenDb(path_, &link_);
+    TTinyTableIO table(*io);
+    table.SetTableName("t");
+    table.SetMendOnOpen(false);
+    table.Open();
+    std::vector<int32_t> loaded;
+    for (const TRecordRef& ref : table.ListOfIndex(0).ToVector()) loaded.push_back(ref.RecIndex);
+    EXPECT_EQ(loaded, walk(bytes, true));
+  }
 }
 
 TEST_F(TableIOTest, PositionConversions) {

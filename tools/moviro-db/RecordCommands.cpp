@@ -270,9 +270,11 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// Adds the records left out (unreadable) to skipped.
+// Adds the records left out (unreadable) to skipped. The records come through
+// run reads (adjacent records with one read, their slots decoded in one
+// batch) and the text is handed to the output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first, int& skipped) {
+               int format, std::ostream& sink, bool first, int& skipped) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -286,6 +288,12 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   const int32_t fields = defs.Count();
   engine::TRecordImage rec(table);
   Progress progress("dump", list->Count());
+  std::ostringstream out;
+  constexpr std::streamoff kPiece = 1 << 16;
+  auto flush = [&] {
+    sink << out.view();
+    out.str(std::string());
+  };
   // A field of that name takes the place of the record number in JSON.
   const bool jsonRecno = defs.IndexOf("recno") < 0;
   if (format == 1) {
@@ -299,14 +307,18 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
+  // A record that cannot be read or decoded (a damaged file) is reported and
+  // left out; the dump goes on with the next.
+  auto leaveOut = [&](int32_t recno, const std::exception& e) {
+    std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
+              << " cannot be read: " << e.what() << "\n";
+    ++skipped;
+  };
   int32_t written = 0;
-  for (int32_t p = 0; p < list->Count(); ++p) {
+  auto emit = [&](int32_t p) {
     const int32_t recno = list->At(p).RecIndex;
-    // A record that cannot be read or decoded (a damaged file) is reported
-    // and left out; the dump goes on with the next.
     std::string row;
     try {
-      table.ReadRecordData(rec.Buffers(), *list, p);
       std::ostringstream line;
       if (format == 1) {
         line << "{";
@@ -329,17 +341,38 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
       }
       row = line.str();
     } catch (const std::exception& e) {
-      std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
-                << " cannot be read: " << e.what() << "\n";
-      ++skipped;
-      continue;
+      leaveOut(recno, e);
+      return;
     }
     if (format == 1) out << (written ? ",\n  " : "\n  ");
     out << row;
     ++written;
     progress.Update(p + 1);
+    if (out.tellp() >= kPiece) flush();
+  };
+  // What was dumped before an error that ends the dump is still written out.
+  try {
+    // A failing read ends a run read at the record it failed on: that record
+    // is left out and the reads go on after it.
+    int32_t next = 0;
+    while (next < list->Count()) {
+      try {
+        table.ReadRecordsData(rec.Buffers(), *list, next, list->Count() - next, [&](int32_t p) {
+          next = p + 1;
+          emit(p);
+          return true;
+        });
+      } catch (const std::exception& e) {
+        leaveOut(list->At(next).RecIndex, e);
+        ++next;
+      }
+    }
+  } catch (...) {
+    flush();
+    throw;
   }
   if (format == 1) out << (written ? "\n]" : "]");
+  flush();
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
