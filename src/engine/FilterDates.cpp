@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Calendar.h"
 #include "base/Text.h"
 
 namespace engine {
@@ -13,20 +14,14 @@ using framework::TTimeStamp;
 using platform::Locale;
 
 bool EncodeDay(int64_t year, int64_t month, int64_t day, int32_t& dayNumber) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
-  framework::TDateTime value = 0;
-  if (!framework::TryEncodeDate(static_cast<int32_t>(year), static_cast<int32_t>(month),
-                                static_cast<int32_t>(day), value))
-    return false;
-  dayNumber = static_cast<int32_t>(value) + framework::kDateDelta;
+  if (!base::IsValidDate(year, month, day)) return false;
+  dayNumber = static_cast<int32_t>(base::DayNumberOfDate(year, month, day));
   return true;
 }
 
 bool EncodeMs(int64_t hour, int64_t minute, int64_t second, int64_t msec, int32_t& ms) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-      msec > 999)
-    return false;
-  ms = static_cast<int32_t>(((hour * 60 + minute) * 60 + second) * 1000 + msec);
+  if (!base::IsValidTime(hour, minute, second, msec)) return false;
+  ms = base::MsOfTime(hour, minute, second, msec);
   return true;
 }
 

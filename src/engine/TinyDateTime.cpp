@@ -4,18 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Calendar.h"
+
 namespace engine {
 namespace {
 
 using std::chrono::day;
-using std::chrono::days;
 using std::chrono::month;
-using std::chrono::sys_days;
 using std::chrono::year;
 using std::chrono::year_month_day;
-
-// Day 1 (0001-01-01) counted from the clock's epoch.
-constexpr days kDayOne = sys_days{year{1} / 1 / 1}.time_since_epoch();
 
 // The value of exactly count decimal digits at text[pos], or -1.
 int Digits(std::string_view text, size_t pos, size_t count) {
@@ -32,12 +29,15 @@ int Digits(std::string_view text, size_t pos, size_t count) {
 
 std::optional<year_month_day> DateOfDayNumber(int64_t dayNumber) {
   if (dayNumber < kFirstDayNumber || dayNumber > kLastDayNumber) return std::nullopt;
-  return year_month_day{sys_days{kDayOne + days{dayNumber - 1}}};
+  const base::CivilDate d = base::DateOfDayNumber(dayNumber);
+  return year{d.Year} / month{static_cast<unsigned>(d.Month)} / day{static_cast<unsigned>(d.Day)};
 }
 
 std::optional<int32_t> DayNumberOf(year_month_day date) {
-  if (!date.ok() || date.year() < year{1} || date.year() > year{9999}) return std::nullopt;
-  return static_cast<int32_t>((sys_days{date}.time_since_epoch() - kDayOne).count() + 1);
+  const int y = static_cast<int>(date.year());
+  const auto m = static_cast<unsigned>(date.month()), d = static_cast<unsigned>(date.day());
+  if (!base::IsValidDate(y, m, d)) return std::nullopt;
+  return static_cast<int32_t>(base::DayNumberOfDate(y, m, d));
 }
 
 std::optional<TDateTimeParts> SplitDateTime(double stored) {
@@ -65,16 +65,13 @@ std::string DateText(int64_t dayNumber) {
 
 std::string TimeText(int64_t ms, bool withMs) {
   if (ms < 0 || ms >= kMsPerDay) return {};
-  const std::chrono::hh_mm_ss<std::chrono::milliseconds> t{std::chrono::milliseconds{ms}};
+  const base::ClockTime t = base::TimeOfMs(ms);
   char text[16];
-  const int h = static_cast<int>(t.hours().count());
-  const int m = static_cast<int>(t.minutes().count());
-  const int s = static_cast<int>(t.seconds().count());
   if (withMs)
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", h, m, s,
-                  static_cast<int>(t.subseconds().count()));
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.Hour, t.Minute, t.Second,
+                  t.MilliSecond);
   else
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
   return text;
 }
 
@@ -102,8 +99,8 @@ std::optional<int32_t> ParseTimeText(std::string_view text) {
       for (size_t k = fraction; k < 3; ++k) ms *= 10;
     }
   }
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
-  return ((h * 60 + m) * 60 + s) * 1000 + ms;
+  if (!base::IsValidTime(h, m, s, ms)) return std::nullopt;
+  return base::MsOfTime(h, m, s, ms);
 }
 
 }  // namespace engine

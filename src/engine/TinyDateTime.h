@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/Calendar.h"
+
 namespace engine {
 
-inline constexpr int64_t kMsPerDay = 86400000;
-inline constexpr int32_t kFirstDayNumber = 1;       // 0001-01-01
-inline constexpr int32_t kLastDayNumber = 3652059;  // 9999-12-31
+inline constexpr int64_t kMsPerDay = base::kMsPerDay;
+inline constexpr int32_t kFirstDayNumber = base::kFirstDayNumber;
+inline constexpr int32_t kLastDayNumber = base::kLastDayNumber;
 
 // The calendar date of a day number; nullopt outside 0001-01-01 .. 9999-12-31.
 std::optional<std::chrono::year_month_day> DateOfDayNumber(int64_t dayNumber);

@@ -4,42 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Calendar.h"
 #include "platform/LocalTime.h"
 
 namespace framework {
-
-namespace {
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int32_t m, int32_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int32_t>(yoe + era * 400 + (m <= 2));
-}
-
-// 1970-01-01 is TDateTime 25569.
-constexpr int64_t kUnixDateDelta = 25569;
-
-bool IsLeap(int32_t y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-}  // namespace
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
   TTimeStamp s;
@@ -75,33 +43,30 @@ double TimeStampToMSecs(const TTimeStamp& stamp) {
 }
 
 bool TryEncodeDate(int32_t year, int32_t month, int32_t day, TDateTime& value) {
-  static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  const int32_t last = kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
-  if (day > last) return false;
-  value = static_cast<double>(DaysFromCivil(year, month, day) + kUnixDateDelta);
+  if (!base::IsValidDate(year, month, day)) return false;
+  value = static_cast<double>(base::DayNumberOfDate(year, month, day) - kDateDelta);
   return true;
 }
 
 bool TryEncodeTime(int32_t hour, int32_t minute, int32_t second, int32_t msec, TDateTime& value) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-      msec > 999)
-    return false;
-  value = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / kMSecsPerDay;
+  if (!base::IsValidTime(hour, minute, second, msec)) return false;
+  value = static_cast<double>(base::MsOfTime(hour, minute, second, msec)) / kMSecsPerDay;
   return true;
 }
 
 void DecodeDate(TDateTime value, int32_t& year, int32_t& month, int32_t& day) {
-  const TTimeStamp s = DateTimeToTimeStamp(value);
-  CivilFromDays(static_cast<int64_t>(s.Date) - kDateDelta - kUnixDateDelta, year, month, day);
+  const base::CivilDate d = base::DateOfDayNumber(DateTimeToTimeStamp(value).Date);
+  year = d.Year;
+  month = d.Month;
+  day = d.Day;
 }
 
 void DecodeTime(TDateTime value, int32_t& hour, int32_t& minute, int32_t& second, int32_t& msec) {
-  const int32_t t = DateTimeToTimeStamp(value).Time;
-  hour = t / 3600000;
-  minute = t / 60000 % 60;
-  second = t / 1000 % 60;
-  msec = t % 1000;
+  const base::ClockTime t = base::TimeOfMs(DateTimeToTimeStamp(value).Time);
+  hour = t.Hour;
+  minute = t.Minute;
+  second = t.Second;
+  msec = t.MilliSecond;
 }
 
 TDateTime Now() {

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Calendar.h"
+
 namespace framework {
 
 using TDateTime = double;
 
-inline constexpr int32_t kMSecsPerDay = 86400000;
+inline constexpr int32_t kMSecsPerDay = base::kMsPerDay;
 // Day number of 30 December 1899, the day TDateTime 0 stands for.
-inline constexpr int32_t kDateDelta = 693594;
+inline constexpr int32_t kDateDelta = base::kDateDelta;
 
 struct TTimeStamp {
   int32_t Time = 0;  // milliseconds since midnight

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Calendar.h"
 #include "base/Coding.h"
 #include "base/Text.h"
 
@@ -43,3 +44,44 @@ TEST(TextTest, TrimmedAndAsciiCase) {
 
 }  // namespace
 }  // namespace base
+
+TEST(CalendarTest, DayNumbersAndDatesAgree) {
+  struct Case {
+    int64_t DayNumber;
+    base::CivilDate Date;
+  } const cases[] = {
+      {1, {1, 1, 1}},           {59, {1, 2, 28}},          {60, {1, 3, 1}},
+      {693594, {1899, 12, 30}}, {719163, {1970, 1, 1}},    {730179, {2000, 2, 29}},
+      {730180, {2000, 3, 1}},   {3652059, {9999, 12, 31}}, {0, {0, 12, 31}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.DayNumber);
+    EXPECT_EQ(base::DayNumberOfDate(c.Date.Year, c.Date.Month, c.Date.Day), c.DayNumber);
+    const base::CivilDate d = base::DateOfDayNumber(c.DayNumber);
+    EXPECT_EQ(d.Year, c.Date.Year);
+    EXPECT_EQ(d.Month, c.Date.Month);
+    EXPECT_EQ(d.Day, c.Date.Day);
+  }
+}
+
+TEST(CalendarTest, ValidDatesAndTimes) {
+  EXPECT_TRUE(base::IsValidDate(2000, 2, 29));
+  EXPECT_FALSE(base::IsValidDate(1900, 2, 29));
+  EXPECT_TRUE(base::IsValidDate(2024, 2, 29));
+  EXPECT_FALSE(base::IsValidDate(2023, 2, 29));
+  EXPECT_FALSE(base::IsValidDate(2023, 4, 31));
+  EXPECT_FALSE(base::IsValidDate(0, 1, 1));
+  EXPECT_FALSE(base::IsValidDate(10000, 1, 1));
+  EXPECT_FALSE(base::IsValidDate(2023, 13, 1));
+  EXPECT_FALSE(base::IsValidDate(2023, 1, 0));
+  EXPECT_TRUE(base::IsValidTime(23, 59, 59, 999));
+  EXPECT_FALSE(base::IsValidTime(24, 0, 0, 0));
+  EXPECT_FALSE(base::IsValidTime(0, 60, 0, 0));
+  EXPECT_FALSE(base::IsValidTime(0, 0, 0, 1000));
+  EXPECT_EQ(base::MsOfTime(13, 30, 15, 250), 48615250);
+  const base::ClockTime t = base::TimeOfMs(48615250);
+  EXPECT_EQ(t.Hour, 13);
+  EXPECT_EQ(t.Minute, 30);
+  EXPECT_EQ(t.Second, 15);
+  EXPECT_EQ(t.MilliSecond, 250);
+}

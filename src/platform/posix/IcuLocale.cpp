@@ -7,13 +7,13 @@
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/Calendar.h"
 #include "platform/Locale.h"
 #include "platform/UnicodeText.h"
 #include "platform/posix/IcuLocaleName.h"
@@ -135,19 +135,18 @@ class IcuLocale final : public Locale {
       return std::nullopt;
     // Years 1 to 9999 only: 0001-01-01 is 62135596800 s before 1970-01-01.
     if (ms < -62135596800000.0 || ms >= 253402300800000.0) return std::nullopt;
-    using namespace std::chrono;
-    const sys_time<milliseconds> when{milliseconds(static_cast<int64_t>(std::floor(ms)))};
-    const sys_days day = floor<days>(when);
-    const year_month_day date{day};
-    const int64_t inDay = (when - day).count();
+    const int64_t total = static_cast<int64_t>(std::floor(ms));
+    const int64_t days = total / base::kMsPerDay - (total % base::kMsPerDay < 0 ? 1 : 0);
+    const base::CivilDate date = base::DateOfDayNumber(days + base::kUnixDayNumber);
+    const base::ClockTime time = base::TimeOfMs(total - days * base::kMsPerDay);
     LocalTime t;
-    t.Year = static_cast<int>(date.year());
-    t.Month = static_cast<int32_t>(static_cast<unsigned>(date.month()));
-    t.Day = static_cast<int32_t>(static_cast<unsigned>(date.day()));
-    t.Hour = static_cast<int32_t>(inDay / 3600000);
-    t.Minute = static_cast<int32_t>(inDay / 60000 % 60);
-    t.Second = static_cast<int32_t>(inDay / 1000 % 60);
-    t.MilliSecond = static_cast<int32_t>(inDay % 1000);
+    t.Year = date.Year;
+    t.Month = date.Month;
+    t.Day = date.Day;
+    t.Hour = time.Hour;
+    t.Minute = time.Minute;
+    t.Second = time.Second;
+    t.MilliSecond = time.MilliSecond;
     return t;
   }
 
