@@ -24,6 +24,7 @@
 #include "window/EventNotifier.h"
 #include "window/QtDesktop.h"
 #include "window/QtTimers.h"
+#include "window/TinyDBLoginForm.h"
 #include "window/UnitShowAllSwf.h"
 #include "window/WindowScript.h"
 
@@ -226,6 +227,8 @@ void ModuleRuntime::Startup() {
   appDao_ = std::make_unique<store::TAppDao>(platform_->Files);
 
   windowUtil_ = std::make_unique<window::TWindowUtil>();
+  loginPrompt_ = std::make_unique<window::TQtLoginPrompt>();
+  engine::Sessions().SetLoginPrompt(loginPrompt_.get());
   Done("WindowUtil");
 
   // The engine's session list and its default session, working on the module's files.
@@ -277,6 +280,9 @@ void ModuleRuntime::Shutdown() {
     Undone("Sessions");
   }
   if (windowUtil_) {
+    if (engine::Sessions().LoginPrompt() == loginPrompt_.get())
+      engine::Sessions().SetLoginPrompt(nullptr);
+    loginPrompt_.reset();
     windowUtil_.reset();
     Undone("WindowUtil");
   }

@@ -31,8 +31,9 @@ struct TCollectionStore;
 }  // namespace store
 
 namespace window {
+class TQtLoginPrompt;
 class TWindowUtil;
-}
+}  // namespace window
 
 namespace automation {
 
@@ -100,6 +101,8 @@ class ModuleRuntime {
   std::unique_ptr<store::TAppDao> appDao_;
   // Start-up steps 1 to 6, in order.
   std::unique_ptr<window::TWindowUtil> windowUtil_;
+  // Asks for the password of an encrypted database opened without one.
+  std::unique_ptr<window::TQtLoginPrompt> loginPrompt_;
   bool sessionsStarted_ = false;
   std::unique_ptr<store::TCollectionStore> store_;
   bool databaseOpen_ = false;
