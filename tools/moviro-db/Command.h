@@ -17,6 +17,7 @@
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDatabase.h"
 #include "engine/TinyTableIO.h"
+#include "platform/Services.h"
 
 namespace moviro_db {
 
@@ -30,7 +31,10 @@ struct Command {
   std::string name;
   std::string usage;  // the argument part, after "moviro-db NAME "
   std::string help;   // what the command does and its options
-  std::function<int(const std::vector<std::string>& args, std::ostream& out)> run;
+  // Runs with the process's services, made once in main.
+  std::function<int(const std::vector<std::string>& args, const platform::Services& services,
+                    std::ostream& out)>
+      run;
 };
 
 // Registers a command; a second command of the same name replaces the first.
@@ -73,7 +77,8 @@ bool PasswordGiven(const Args& args);
 // Opens a database file; for an encrypted file checks the password (raising
 // "拒绝访问" with the file's name when it does not match) so that stored data
 // can be decoded.
-std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, bool readOnly,
+std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const platform::Services& services,
+                                                    const std::string& path, bool readOnly,
                                                     const Args& args);
 
 // A table of a database file opened the engine's way: through a database

@@ -10,14 +10,14 @@
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
 #include "platform/FileSystem.h"
-#include "platform/posix/PosixServices.h"
 
 namespace moviro_db {
 namespace {
 
-std::unique_ptr<engine::TTinyDBFileIO> OpenWithPassword(const std::string& path, bool exclusive,
+std::unique_ptr<engine::TTinyDBFileIO> OpenWithPassword(platform::FileSystem& fs,
+                                                        const std::string& path, bool exclusive,
                                                         const std::string& password) {
-  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
+  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, fs);
   io->Open(path, engine::mtDisk, exclusive, false);
   if (io->Encrypted() && !io->CheckPassword(password))
     throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
@@ -81,18 +81,19 @@ void CopyTable(engine::TTinyDBFileIO& from, engine::TTinyDBFileIO& to, const std
   to.Unlock();
 }
 
-int RunCompact(const std::vector<std::string>& raw, std::ostream& out) {
+int RunCompact(const std::vector<std::string>& raw, const platform::Services& services,
+               std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
   const std::string& file = args.positional[0];
-  platform::FileSystem& fs = platform::PosixFileSystem();
+  platform::FileSystem& fs = services.Files;
   std::string password;
   int64_t before = 0;
   int64_t after = 0;
   const std::string temp = file + ".compact";
   {
     // Without sharing: no other writer may change the file while it is copied.
-    auto from = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
+    auto from = std::make_unique<engine::TTinyDBFileIO>(nullptr, fs);
     from->Open(file, engine::mtDisk, true, false);
     if (from->Encrypted()) {
       password = ObtainPassword(args, true);
@@ -101,13 +102,13 @@ int RunCompact(const std::vector<std::string>& raw, std::ostream& out) {
     }
     before = from->FileSize();
     const engine::format::TDBOptions& o = from->DBOptions();
-    engine::TTinyDBFileIO creator(nullptr, platform::PosixFileSystem());
+    engine::TTinyDBFileIO creator(nullptr, fs);
     if (!creator.CreateDatabase(
             temp, o.CompressBlobs, o.CompressLevel, o.CompressBlobs ? o.CompressAlgoName : "ZLIB",
             o.Encrypt, o.Encrypt ? o.EncryptAlgoName : "Blowfish", password, o.VerifyAfterWrite))
       throw std::runtime_error("cannot create " + temp + " (it may exist already)");
     try {
-      auto to = OpenWithPassword(temp, true, password);
+      auto to = OpenWithPassword(fs, temp, true, password);
       std::vector<std::string> names;
       from->GetTableNames(names);
       for (const std::string& name : names) CopyTable(*from, *to, name);

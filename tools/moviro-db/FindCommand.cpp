@@ -6,12 +6,12 @@
 #include "Command.h"
 #include "engine/TinySession.h"
 #include "engine/TinyTable.h"
-#include "platform/posix/PosixServices.h"
 
 namespace moviro_db {
 namespace {
 
-int RunFind(const std::vector<std::string>& raw, std::ostream& out) {
+int RunFind(const std::vector<std::string>& raw, const platform::Services& services,
+            std::ostream& out) {
   const Args args = ParseArgs(raw, {"--case-insensitive", "--partial"}, {"--index"});
   if (args.positional.size() < 3)
     throw EUsage("FILE, TABLE and at least one FIELD=VALUE are expected");
@@ -28,11 +28,9 @@ int RunFind(const std::vector<std::string>& raw, std::ostream& out) {
   }
   // The password is checked (and asked for) as every command does it.
   std::string password;
-  if (OpenDatabase(path, true, args)->Encrypted()) password = ObtainPassword(args, true);
+  if (OpenDatabase(services, path, true, args)->Encrypted()) password = ObtainPassword(args, true);
 
-  // The dataset reaches files and the locale through the sessions' services.
-  static const platform::Services services = platform::PosixServices(platform::IdleTimers());
-  engine::Sessions().SetServices(&services);
+  // The dataset reaches files and the locale through the sessions' services, which main set.
   engine::TTinyTable table(nullptr);
   table.SetDatabaseName(path);
   table.SetTableName(tableName);

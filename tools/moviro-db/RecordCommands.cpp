@@ -30,10 +30,10 @@ struct OpenTable {
   std::unique_ptr<TTinyTableIO> table;
 };
 
-OpenTable Open(const std::string& path, const std::string& tableName, bool readOnly,
-               const Args& args) {
+OpenTable Open(const platform::Services& services, const std::string& path,
+               const std::string& tableName, bool readOnly, const Args& args) {
   OpenTable t;
-  t.io = OpenDatabase(path, readOnly, args);
+  t.io = OpenDatabase(services, path, readOnly, args);
   t.table = std::make_unique<TTinyTableIO>(*t.io);
   t.table->SetTableName(tableName);
   t.table->Open();
@@ -254,14 +254,15 @@ class Batch {
   std::vector<BatchKeys> unique_;
 };
 
-int RunInsert(const std::vector<std::string>& raw, std::ostream& out) {
+int RunInsert(const std::vector<std::string>& raw, const platform::Services& services,
+              std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {"--json"});
   if (args.positional.size() != 2) throw EUsage("FILE and TABLE are required");
   const std::string* rowsArg = args.Option("--json");
   if (rowsArg == nullptr) throw EUsage("--json ROWS is required");
   const Json document = ParseRowsJson(ReadRowsArgument(*rowsArg));
   const Json& rows = RowsOf(document, args.positional[1]);
-  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
+  OpenTable t = Open(services, args.positional[0], args.positional[1], false, args);
   Batch batch(*t.table, rows);
   batch.Check(*t.io);
   Progress progress("insert", static_cast<int64_t>(rows.size()));
@@ -291,7 +292,7 @@ std::string JsonName(const std::string& name) {
 // batch) and the text is handed to the output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
                int format, std::ostream& sink, bool first, int& skipped, const std::string* filter,
-               engine::TFilterOptions filterOptions) {
+               engine::TFilterOptions filterOptions, const platform::Locale& locale) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -307,7 +308,7 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   // Only the records the filter text accepts (parsed before anything is printed).
   std::unique_ptr<RecordFilter> accepts;
   if (filter != nullptr)
-    accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
+    accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions, locale);
   Progress progress("dump", list->Count());
   std::ostringstream out;
   constexpr std::streamoff kPiece = 1 << 16;
@@ -400,7 +401,8 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   flush();
 }
 
-int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
+int RunDump(const std::vector<std::string>& raw, const platform::Services& services,
+            std::ostream& out) {
   const Args args =
       ParseArgs(raw, {"--json", "--csv"}, {"--index", "--filter", "--filter-options"});
   if (args.positional.empty() || args.positional.size() > 2)
@@ -414,7 +416,7 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
     throw EUsage("--filter-options needs --filter");
   const engine::TFilterOptions options = filterOptions ? ParseFilterOptions(*filterOptions) : 0;
   if (filter != nullptr && filter->empty()) filter = nullptr;  // an empty filter accepts all
-  auto io = OpenDatabase(args.positional[0], true, args);
+  auto io = OpenDatabase(services, args.positional[0], true, args);
   std::vector<std::string> names;
   if (args.positional.size() == 2) {
     names.push_back(args.positional[1]);
@@ -425,12 +427,14 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
   if (format == 1) out << "{";
   int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped, filter, options);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped, filter, options,
+              services.Locale);
   if (format == 1) out << "}\n";
   return skipped == 0 ? 0 : 1;
 }
 
-int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
+int RunDelete(const std::vector<std::string>& raw, const platform::Services& services,
+              std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {"--record"});
   if (args.positional.size() != 2) throw EUsage("FILE and TABLE are required");
   const std::string* recordArg = args.Option("--record");
@@ -439,7 +443,7 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
   const long n = std::strtol(recordArg->c_str(), &end, 10);
   if (end == recordArg->c_str() || *end != 0 || n < 0 || n > 2147483647)
     throw EUsage("--record wants a record number");
-  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
+  OpenTable t = Open(services, args.positional[0], args.positional[1], false, args);
   const int32_t pos = t.table->PhysicalPosOf(static_cast<int32_t>(n));
   if (pos < 0) {
     std::cerr << "moviro-db: table \"" << args.positional[1] << "\" has no live record " << n
@@ -451,12 +455,13 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
   return 0;
 }
 
-int RunCheck(const std::vector<std::string>& raw, std::ostream& out) {
+int RunCheck(const std::vector<std::string>& raw, const platform::Services& services,
+             std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() != 1) throw EUsage("FILE is required");
   std::vector<engine::TCheckIssue> issues;
   try {
-    auto io = OpenDatabase(args.positional[0], true, args);
+    auto io = OpenDatabase(services, args.positional[0], true, args);
     const bool terminal = platform::StandardErrorIsTerminal();
     int shown = -1;
     issues = engine::CheckDatabaseFile(*io, [&](int32_t percent) {

@@ -27,7 +27,8 @@ engine::TFilterOptions ParseFilterOptions(const std::string& text) {
 }
 
 RecordFilter::RecordFilter(engine::TTinyTableIO& table, engine::TRecordImage& record,
-                           const std::string& text, engine::TFilterOptions options)
+                           const std::string& text, engine::TFilterOptions options,
+                           const platform::Locale& locale)
     : table_(table), record_(record), options_(options) {
   int32_t size = 0;
   for (int32_t f = 0; f < record_.FieldCount(); ++f) {
@@ -35,8 +36,8 @@ RecordFilter::RecordFilter(engine::TTinyTableIO& table, engine::TRecordImage& re
     size += static_cast<int32_t>(record_.Slot(f).size());
   }
   buffer_.assign(static_cast<size_t>(size) + 1, 0);
-  parser_ = std::make_unique<engine::TFilterParser>(static_cast<engine::TFilterDataset&>(*this),
-                                                    platform::UserLocale());
+  parser_ =
+      std::make_unique<engine::TFilterParser>(static_cast<engine::TFilterDataset&>(*this), locale);
   parser_->Parse(text);
 }
 

@@ -23,7 +23,7 @@ class RecordFilter : private engine::TFilterDataset {
   // Parses text against table's fields (the engine's errors for a bad text);
   // record is the image records are read into and must outlive the filter.
   RecordFilter(engine::TTinyTableIO& table, engine::TRecordImage& record, const std::string& text,
-               engine::TFilterOptions options);
+               engine::TFilterOptions options, const platform::Locale& locale);
   // Whether the record now in the image passes.
   bool Accepts();
 

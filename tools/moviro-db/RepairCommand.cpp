@@ -7,14 +7,12 @@
 #include "engine/TableRepair.h"
 #include "engine/TinyDBFileIO.h"
 #include "platform/FileSystem.h"
-#include "platform/posix/PosixServices.h"
 
 namespace moviro_db {
 namespace {
 
 // Copies path to the first free name of path.bak, path.bak1, ...; returns it.
-std::string PutCopyAside(const std::string& path) {
-  platform::FileSystem& fs = platform::PosixFileSystem();
+std::string PutCopyAside(platform::FileSystem& fs, const std::string& path) {
   std::string target = path + ".bak";
   for (int n = 1; fs.FileExists(target); ++n) {
     if (n > 99) throw std::runtime_error("no free name for a backup copy of " + path);
@@ -35,14 +33,16 @@ std::string PutCopyAside(const std::string& path) {
   return target;
 }
 
-int RunRepair(const std::vector<std::string>& raw, std::ostream& out) {
+int RunRepair(const std::vector<std::string>& raw, const platform::Services& services,
+              std::ostream& out) {
   const Args args = ParseArgs(raw, {"--dry-run"}, {});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
   const std::string& file = args.positional[0];
   const bool dryRun = args.Has("--dry-run");
   // The password is asked for before anything is copied or written.
-  auto io = OpenDatabase(file, dryRun, args);
-  if (!dryRun) out << "copy of the file put aside as " << PutCopyAside(file) << "\n";
+  auto io = OpenDatabase(services, file, dryRun, args);
+  if (!dryRun)
+    out << "copy of the file put aside as " << PutCopyAside(services.Files, file) << "\n";
   const std::vector<std::string> changes = engine::RepairDatabaseFile(*io, dryRun);
   for (const std::string& change : changes)
     out << (dryRun ? "would repair: " : "repaired: ") << change << "\n";

@@ -95,9 +95,10 @@ std::string ObtainPassword(const Args& args, bool required, bool confirm) {
   throw EUsage("a password is needed: use --password-file, MOVIRO_DB_PASSWORD or a terminal");
 }
 
-std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, bool readOnly,
+std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const platform::Services& services,
+                                                    const std::string& path, bool readOnly,
                                                     const Args& args) {
-  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
+  auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, services.Files);
   io->Open(path, engine::mtDisk, false, readOnly);
   if (io->Encrypted() && !io->CheckPassword(ObtainPassword(args, true)))
     throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
@@ -210,7 +211,8 @@ std::string IndexOptionText(uint8_t o) {
   return s;
 }
 
-int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
+int RunCreate(const std::vector<std::string>& raw, const platform::Services& services,
+              std::ostream& out) {
   const Args args = ParseArgs(raw, {"--compress-blobs", "--no-verify", "--force"}, {"--encrypt"});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
   const std::string& file = args.positional[0];
@@ -227,10 +229,10 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
     if (found < 0) engine::DatabaseErrorFmt("加密算法模块“%s”未找到", *cipher);
     cipherName = engine::EncryptAlgoList()[static_cast<size_t>(found)].first;
   }
-  if (!args.Has("--force") && platform::PosixFileSystem().FileExists(file))
+  if (!args.Has("--force") && services.Files.FileExists(file))
     throw std::runtime_error(file + " exists already (--force replaces it)");
   const bool compress = args.Has("--compress-blobs");
-  engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
+  engine::TTinyDBFileIO io(nullptr, services.Files);
   if (!io.CreateDatabase(file, compress, 1, "ZLIB", cipher != nullptr, cipherName, password,
                          !args.Has("--no-verify")))
     throw std::runtime_error("cannot create the database file " + file);
@@ -252,7 +254,8 @@ std::string FieldConcerned(std::string_view message,
   return {};
 }
 
-int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
+int RunCreateTable(const std::vector<std::string>& raw, const platform::Services& services,
+                   std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() < 3) throw EUsage("expected FILE TABLE and at least one field");
   std::vector<engine::TFieldItem> fields;
@@ -277,7 +280,7 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
     fields.push_back(
         engine::NewFieldItem(parts[0], ParseFieldType(parts[1]), size, static_cast<uint8_t>(mode)));
   }
-  auto io = OpenDatabase(args.positional[0], false, args);
+  auto io = OpenDatabase(services, args.positional[0], false, args);
   const std::string& table = args.positional[1];
   bool created = false;
   try {
@@ -293,7 +296,8 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
   return 0;
 }
 
-int RunCreateIndex(const std::vector<std::string>& raw, std::ostream& out) {
+int RunCreateIndex(const std::vector<std::string>& raw, const platform::Services& services,
+                   std::ostream& out) {
   const Args args =
       ParseArgs(raw, {"--primary", "--unique", "--descending", "--case-insensitive"}, {});
   if (args.positional.size() < 4) throw EUsage("expected FILE TABLE INDEX and at least one FIELD");
@@ -306,7 +310,7 @@ int RunCreateIndex(const std::vector<std::string>& raw, std::ostream& out) {
   if (fields.size() > static_cast<size_t>(engine::format::kMaxIndexFields))
     throw EUsage("an index has at most " + std::to_string(engine::format::kMaxIndexFields) +
                  " fields");
-  auto io = OpenDatabase(args.positional[0], false, args);
+  auto io = OpenDatabase(services, args.positional[0], false, args);
   try {
     io->CreateIndex(args.positional[1], args.positional[2], options, fields);
   } catch (const engine::EDatabaseError& e) {
@@ -322,10 +326,11 @@ struct TableInfo {
   int32_t live = 0;
 };
 
-int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
+int RunInfo(const std::vector<std::string>& raw, const platform::Services& services,
+            std::ostream& out) {
   const Args args = ParseArgs(raw, {"--json"}, {});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
-  engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
+  engine::TTinyDBFileIO io(nullptr, services.Files);
   io.Open(args.positional[0], engine::mtDisk, false, true);
   const auto& o = io.DBOptions();
   std::string passwordState = "not needed";
@@ -507,7 +512,7 @@ int main(int argc, char** argv) {
   const platform::Services services = platform::PosixServices(platform::IdleTimers());
   engine::Sessions().SetServices(&services);
   try {
-    const int status = cmd.run(rest, std::cout);
+    const int status = cmd.run(rest, services, std::cout);
     return status >= 0 && status <= 2 ? status : 1;
   } catch (const moviro_db::EUsage& e) {
     std::cerr << "moviro-db " << cmd.name << ": " << e.what() << "\nusage: moviro-db " << cmd.name
