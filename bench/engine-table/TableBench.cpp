@@ -22,6 +22,7 @@
 #include "engine/BlobStreams.h"
 #include "engine/FieldBuffers.h"
 #include "engine/TinyDBFileIO.h"
+#include "engine/TinySession.h"
 #include "engine/TinyTableIO.h"
 #include "platform/ModuleLoader.h"
 #include "platform/posix/PosixServices.h"
@@ -522,6 +523,8 @@ void DumpProcess(benchmark::State& state, Kind kind) {
 
 int main(int argc, char** argv) {
   FolderCleanup cleanup;
+  const platform::Services services = platform::PosixServices(platform::IdleTimers());
+  engine::Sessions().SetServices(&services);
   std::vector<int64_t> sizes = {10000, 100000};
   if (const char* large = std::getenv("MOVIRO_BENCH_LARGE"); large && std::string(large) == "1")
     sizes.push_back(1000000);

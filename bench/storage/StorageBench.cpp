@@ -11,10 +11,16 @@
 #include "engine/DataProcess.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDefs.h"
+#include "engine/TinySession.h"
 #include "kit/Enc_Blowfish.h"
 #include "platform/doubles/MemFileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
+
+// The engine compares names and keys with the collation of the session list's services.
+const platform::Services kServices = platform::PosixServices(platform::IdleTimers());
+const bool kServicesSet = (engine::Sessions().SetServices(&kServices), true);
 
 constexpr int64_t kBlobSize = 1 << 20;
 

@@ -11,9 +11,11 @@
 #include "engine/Compress_Zlib.h"
 #include "engine/DatabaseError.h"
 #include "engine/TinyDBFileIO.h"
+#include "engine/TinySession.h"
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/doubles/MemFileSystem.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 
@@ -59,9 +61,17 @@ void ReadEverything(engine::TTinyDBFileIO& io) {
   }
 }
 
+// The engine compares names and keys with the collation of the session list's services; a
+// program of its own (not the corpus replay, which has them) sets this system's.
+void EnsureServices() {
+  static const platform::Services services = platform::PosixServices(platform::IdleTimers());
+  if (!engine::Sessions().Services()) engine::Sessions().SetServices(&services);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnsureServices();
   platform::MemFileSystem fs;
   platform::WriteWholeFile(fs, "/fuzz.dat", data, size);
   engine::TTinyDBFileIO io(nullptr, fs);

@@ -11,6 +11,7 @@
 #include "engine/EncAlgo.h"
 #include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
+#include "engine/TinySession.h"
 #include "platform/Collation.h"
 
 namespace engine {
@@ -46,7 +47,7 @@ Registries& Regs() {
 }
 
 int32_t Find(const TAlgoRegistry& list, std::string_view name) {
-  const platform::Collation& collation = platform::UserCollation();
+  const platform::Collation& collation = Sessions().Collation();
   for (size_t i = 0; i < list.size(); ++i)
     if (collation.Compare(list[i].first, name, true) == 0) return static_cast<int32_t>(i);
   return -1;

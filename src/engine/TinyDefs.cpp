@@ -4,6 +4,7 @@
 #include "engine/DatabaseError.h"
 #include "framework/Errors.h"
 
+#include "engine/TinySession.h"
 #include "platform/Collation.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ namespace {
 }  // namespace
 
 int32_t TTinyDefCollection::IndexOf(const std::string& name) const {
-  const auto& collation = platform::UserCollation();
+  const auto& collation = Sessions().Collation();
   for (int32_t i = 0; i < Count(); ++i)
     if (collation.Compare(Item(i).Name(), name, true) == 0) return i;
   return -1;

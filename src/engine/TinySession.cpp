@@ -338,6 +338,11 @@ platform::Timers& TTinySessionList::Timers() const {
   return services_->Timers;
 }
 
+const platform::Collation& TTinySessionList::Collation() const {
+  if (!services_) DatabaseError(msg::kNoServices);
+  return services_->Collation;
+}
+
 TTinySessionList& Sessions() {
   static std::unique_ptr<TTinySessionList> list = [] {
     auto made = std::make_unique<TTinySessionList>();

@@ -150,6 +150,8 @@ class TTinySessionList {
   const platform::Services* Services() const { return services_; }
   platform::FileSystem& FileSystem() const;
   platform::Timers& Timers() const;
+  // The collation table names, field names and string keys are compared with.
+  const platform::Collation& Collation() const;
 
  private:
   mutable std::recursive_mutex lock_;

@@ -9,6 +9,7 @@
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
 #include "engine/EntryChain.h"
+#include "engine/TinySession.h"
 #include "platform/Collation.h"
 
 namespace engine {
@@ -390,8 +391,8 @@ int32_t TTinyTableIO::CompareFieldValue(const void* keyData, const void* recData
       const size_t keyLen = strnlen(key, static_cast<size_t>(dataSize));
       size_t recLen = strnlen(rec, static_cast<size_t>(dataSize));
       if (partialCompare) recLen = std::min(recLen, keyLen);
-      const int c = platform::UserCollation().Compare(
-          std::string_view(key, keyLen), std::string_view(rec, recLen), caseInsensitive);
+      const int c = Sessions().Collation().Compare(std::string_view(key, keyLen),
+                                                   std::string_view(rec, recLen), caseInsensitive);
       return c == 0 ? 0 : (c < 0 ? -1 : 1);
     }
     case ftSmallint:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineServicesEnvironment.h"
 #include "TableTestSupport.h"
 #include "engine/DatabaseError.h"
 #include "engine/TinyDatabase.h"
@@ -21,21 +22,7 @@ using table_test::kPassword;
 using table_test::TempDir;
 
 // The engine works on this system's files; its timers are driven by hand.
-class EngineServices : public ::testing::Environment {
- public:
-  void SetUp() override { engine::Sessions().SetServices(&services_); }
-  void TearDown() override { engine::Sessions().SetServices(nullptr); }
-  static platform::ManualTimers& Timers() {
-    static platform::ManualTimers timers;
-    return timers;
-  }
-
- private:
-  platform::Services services_ = platform::PosixServices(Timers());
-};
-
-inline ::testing::Environment* const kEngineServices =
-    ::testing::AddGlobalTestEnvironment(new EngineServices);
+using engine_test::EngineServices;
 
 // The 18 fields of the category table: id, parent_id, level, name, path,
 // comment, four short texts, four integers, four Booleans.

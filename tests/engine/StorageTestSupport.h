@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineServicesEnvironment.h"
+
 namespace storage_test {
 
 class TempDir {

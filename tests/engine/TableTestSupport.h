@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineServicesEnvironment.h"
 #include "engine/BlobStreams.h"
 #include "engine/FieldBuffers.h"
 #include "engine/RecordImage.h"
