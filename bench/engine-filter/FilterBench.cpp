@@ -22,6 +22,7 @@
 #include "engine/TinyTable.h"
 #include "engine/TinyTableIO.h"
 #include "platform/doubles/FixedLocale.h"
+#include "platform/doubles/ManualClock.h"
 #include "platform/posix/PosixServices.h"
 
 namespace {
@@ -73,6 +74,7 @@ class Fixture : private TFilterDataset {
   std::vector<int32_t> offsets;
   TFieldBuffers buffers;
   platform::FixedLocale locale;
+  platform::ManualClock clock;
   std::unique_ptr<TFilterParser> parser;
 
   int32_t Offset(int32_t f) const { return offsets[static_cast<size_t>(f)]; }
@@ -161,7 +163,7 @@ class Fixture : private TFilterDataset {
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    parser = std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), locale);
+    parser = std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), locale, clock);
   }
 
   void Put(int32_t f, int64_t v) { std::memcpy(record.data() + Offset(f), &v, 8); }

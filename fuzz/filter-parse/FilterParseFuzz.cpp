@@ -14,6 +14,7 @@
 #include "engine/DatabaseError.h"
 #include "engine/FilterParser.h"
 #include "platform/doubles/FixedLocale.h"
+#include "platform/doubles/ManualClock.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       break;
   }
-  TFilterParser parser(record, locale);
+  platform::ManualClock clock;
+  TFilterParser parser(record, locale, clock);
   try {
     parser.Parse(std::string(reinterpret_cast<const char*>(data), size));
     parser.Evaluate(static_cast<TFilterOptions>(config & 3));

@@ -319,20 +319,23 @@ void TExprNode::SetText(std::string_view text) {
 bool TExprNode::IsDateTimeConstant() const {
   if (Kind != enConst || DataType != ftString) return false;
   const platform::Locale& locale = Owner->Parser->Locale;
+  const platform::Clock& clock = Owner->Parser->Clock;
   const std::string_view text = AsText();
   TTimeStamp t;
-  if (ScanFixedDateTime(text, locale, t) || ScanFixedTime(text, locale, t)) return true;
+  if (ScanFixedDateTime(text, locale, clock, t) || ScanFixedTime(text, locale, clock, t))
+    return true;
   const auto local = locale.StrToDateTime(text);
   return local && TimeStampOf(*local, t);
 }
 
 void TExprNode::ConvertToDateType(TFieldType type) {
   const platform::Locale& locale = Owner->Parser->Locale;
+  const platform::Clock& clock = Owner->Parser->Clock;
   const std::string text(AsText());
   TTimeStamp t;
   switch (type) {
     case ftDate:
-      if (!ScanFixedDate(text, locale, t)) {
+      if (!ScanFixedDate(text, locale, clock, t)) {
         const auto d = locale.StrToDate(text);
         if (!d || !TimeStampOf(*d, t)) throw EConvertError("'" + text + "' is not a valid date");
       }
@@ -340,7 +343,7 @@ void TExprNode::ConvertToDateType(TFieldType type) {
       SetInt32(t.Date);
       break;
     case ftTime:
-      if (!ScanFixedTime(text, locale, t)) {
+      if (!ScanFixedTime(text, locale, clock, t)) {
         const auto d = locale.StrToTime(text);
         if (!d || !TimeStampOf(*d, t)) throw EConvertError("'" + text + "' is not a valid time");
       }
@@ -348,7 +351,7 @@ void TExprNode::ConvertToDateType(TFieldType type) {
       SetInt32(t.Time);
       break;
     default:
-      if (!ScanFixedDateTime(text, locale, t)) {
+      if (!ScanFixedDateTime(text, locale, clock, t)) {
         const auto d = locale.StrToDateTime(text);
         if (!d || !TimeStampOf(*d, t))
           throw EConvertError("'" + text + "' is not a valid date and time");

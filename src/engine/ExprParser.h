@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/ExprNodes.h"
+#include "platform/Clock.h"
 #include "platform/Locale.h"
 
 namespace engine {
@@ -53,10 +54,13 @@ struct TExprField {
 
 class TSyntaxParserBase {
  public:
-  explicit TSyntaxParserBase(const platform::Locale& locale) : Locale(locale) {}
+  TSyntaxParserBase(const platform::Locale& locale, const platform::Clock& clock)
+      : Locale(locale), Clock(clock) {}
   virtual ~TSyntaxParserBase() = default;
 
   const platform::Locale& Locale;
+  // Where GETDATE() and the century of two-digit years come from.
+  const platform::Clock& Clock;
   std::string Text;
   size_t ScanPos = 0;
   TExprToken Token = etEnd;
@@ -75,8 +79,8 @@ class TSyntaxParserBase {
 
 class TExprParserBase : public TSyntaxParserBase {
  public:
-  explicit TExprParserBase(const platform::Locale& locale)
-      : TSyntaxParserBase(locale), Nodes(*this) {}
+  TExprParserBase(const platform::Locale& locale, const platform::Clock& clock)
+      : TSyntaxParserBase(locale, clock), Nodes(*this) {}
 
   TExprNodes Nodes;
   TFilterOptions Options = 0;

@@ -27,7 +27,8 @@ bool EncodeMs(int64_t hour, int64_t minute, int64_t second, int64_t msec, int32_
 
 class Scanner {
  public:
-  Scanner(std::string_view text, const Locale& locale) : text_(text), locale_(locale) {}
+  Scanner(std::string_view text, const Locale& locale, const platform::Clock& clock)
+      : text_(text), locale_(locale), clock_(clock) {}
 
   bool AtEnd() {
     SkipBlanks();
@@ -78,7 +79,7 @@ class Scanner {
       return false;
     int64_t year = y;
     if (digits <= 2) {
-      const int64_t current = locale_.Now().Year;
+      const int64_t current = clock_.LocalNow().Year;
       const int64_t start = current - locale_.TwoDigitYearCenturyWindow();
       year += (start / 100) * 100;
       if (year < start) year += 100;
@@ -114,6 +115,7 @@ class Scanner {
 
   std::string_view text_;
   const Locale& locale_;
+  const platform::Clock& clock_;
   size_t pos_ = 0;
 };
 
@@ -128,24 +130,27 @@ bool TimeStampOf(const platform::LocalTime& t, TTimeStamp& out) {
   return true;
 }
 
-bool ScanFixedDate(std::string_view text, const Locale& locale, TTimeStamp& out) {
-  Scanner s(text, locale);
+bool ScanFixedDate(std::string_view text, const Locale& locale, const platform::Clock& clock,
+                   TTimeStamp& out) {
+  Scanner s(text, locale, clock);
   TTimeStamp t;
   if (!s.Date(t.Date) || !s.AtEnd()) return false;
   out = t;
   return true;
 }
 
-bool ScanFixedTime(std::string_view text, const Locale& locale, TTimeStamp& out) {
-  Scanner s(text, locale);
+bool ScanFixedTime(std::string_view text, const Locale& locale, const platform::Clock& clock,
+                   TTimeStamp& out) {
+  Scanner s(text, locale, clock);
   TTimeStamp t;
   if (!s.Time(t.Time) || !s.AtEnd()) return false;
   out = t;
   return true;
 }
 
-bool ScanFixedDateTime(std::string_view text, const Locale& locale, TTimeStamp& out) {
-  Scanner s(text, locale);
+bool ScanFixedDateTime(std::string_view text, const Locale& locale, const platform::Clock& clock,
+                       TTimeStamp& out) {
+  Scanner s(text, locale, clock);
   TTimeStamp t;
   if (!s.Date(t.Date)) return false;
   if (!s.AtEnd() && (!s.Time(t.Time) || !s.AtEnd())) return false;

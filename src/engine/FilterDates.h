@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/DateTime.h"
+#include "platform/Clock.h"
 #include "platform/Locale.h"
 
 namespace engine {
@@ -15,13 +16,14 @@ namespace engine {
 bool TimeStampOf(const platform::LocalTime& t, framework::TTimeStamp& out);
 
 // Each reads the whole text (blanks around the parts aside); false when the
-// text is not in the form. A date alone has Time 0; a time alone Date 0.
+// text is not in the form. A date alone has Time 0; a time alone Date 0. Two-digit years are
+// placed around the year of the clock's local date.
 bool ScanFixedDate(std::string_view text, const platform::Locale& locale,
-                   framework::TTimeStamp& out);
+                   const platform::Clock& clock, framework::TTimeStamp& out);
 bool ScanFixedTime(std::string_view text, const platform::Locale& locale,
-                   framework::TTimeStamp& out);
+                   const platform::Clock& clock, framework::TTimeStamp& out);
 // A date followed by the end of the text or by a time.
 bool ScanFixedDateTime(std::string_view text, const platform::Locale& locale,
-                       framework::TTimeStamp& out);
+                       const platform::Clock& clock, framework::TTimeStamp& out);
 
 }  // namespace engine

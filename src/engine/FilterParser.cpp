@@ -581,7 +581,7 @@ void TFilterParser::CheckFunction(TExprNode* node) {
     case fnGetDate: {
       if (!args.empty()) TypeMismatch();
       framework::TTimeStamp now;
-      if (!TimeStampOf(Locale.Now(), now)) now = {};
+      if (!TimeStampOf(Clock.LocalNow(), now)) now = {};
       node->Kind = enConst;
       node->DataType = ftDateTime;
       node->SetDouble(static_cast<double>(now.Date) * framework::kMSecsPerDay + now.Time);

@@ -29,9 +29,10 @@ class TFilterDataset {
 
 class TFilterParser : public TExprParserBase {
  public:
-  // dataset is not owned and must outlive the parser.
-  TFilterParser(TFilterDataset& dataset, const platform::Locale& locale)
-      : TExprParserBase(locale), Dataset(dataset) {}
+  // dataset, locale and clock are not owned and must outlive the parser.
+  TFilterParser(TFilterDataset& dataset, const platform::Locale& locale,
+                const platform::Clock& clock)
+      : TExprParserBase(locale, clock), Dataset(dataset) {}
 
   TFilterDataset& Dataset;
 

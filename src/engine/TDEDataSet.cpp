@@ -99,7 +99,8 @@ void TTDEDataSet::InternalInitRecord(TRecordBuffer buffer) {
   const bool dated = std::any_of(fieldTypes_.begin(), fieldTypes_.end(),
                                  [](int32_t t) { return t == ftDate || t == ftTime; });
   const framework::TTimeStamp now =
-      dated ? framework::DateTimeToTimeStamp(framework::Now()) : framework::TTimeStamp{};
+      dated ? framework::DateTimeToTimeStamp(framework::Now(Sessions().Clock()))
+            : framework::TTimeStamp{};
   for (size_t i = 0; i < fieldTypes_.size(); ++i) {
     uint8_t* p = buffer + fieldBufOffsets_[i];
     const int32_t type = fieldTypes_[i];

@@ -343,6 +343,27 @@ const platform::Collation& TTinySessionList::Collation() const {
   return services_->Collation;
 }
 
+const platform::Clock& TTinySessionList::Clock() const {
+  if (!services_) DatabaseError(msg::kNoServices);
+  return services_->Clock;
+}
+
+namespace {
+
+class TSessionsClock : public platform::Clock {
+ public:
+  int64_t UtcMilliseconds() const override { return Sessions().Clock().UtcMilliseconds(); }
+  uint64_t SteadyMilliseconds() const override { return Sessions().Clock().SteadyMilliseconds(); }
+  platform::LocalTime LocalNow() const override { return Sessions().Clock().LocalNow(); }
+};
+
+}  // namespace
+
+const platform::Clock& SessionsClock() {
+  static const TSessionsClock clock;
+  return clock;
+}
+
 TTinySessionList& Sessions() {
   static std::unique_ptr<TTinySessionList> list = [] {
     auto made = std::make_unique<TTinySessionList>();

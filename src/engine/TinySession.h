@@ -152,6 +152,8 @@ class TTinySessionList {
   platform::Timers& Timers() const;
   // The collation table names, field names and string keys are compared with.
   const platform::Collation& Collation() const;
+  // The clock new records take the date and time of day from.
+  const platform::Clock& Clock() const;
 
  private:
   mutable std::recursive_mutex lock_;
@@ -163,6 +165,9 @@ class TTinySessionList {
 
 // The process's session list and its default session, made on first use.
 TTinySessionList& Sessions();
+// A clock that reads the session list's clock each time it is asked (so that a table made
+// before the services are set reads the right one); "no platform services" without them.
+const platform::Clock& SessionsClock();
 TTinySession& Session();
 
 }  // namespace engine

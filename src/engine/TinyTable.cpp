@@ -19,8 +19,8 @@ TTinyTable::TTinyTable(framework::TComponent* owner)
     : TTDEDataSet(owner),
       masterLink_(std::make_unique<framework::TMasterDataLink>(this)),
       locale_(Sessions().Services() ? &Sessions().Services()->Locale : &platform::UserLocale()),
-      filterParser_(
-          std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_)) {
+      filterParser_(std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_,
+                                                    SessionsClock())) {
   masterLink_->OnMasterChange = [this] {
     if (Active()) MasterChanged();
   };

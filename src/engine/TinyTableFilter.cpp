@@ -47,7 +47,8 @@ void SetHourGlassHook(std::function<void(bool busy)> hook) {
 
 void TTinyTable::SetLocale(const platform::Locale& locale) {
   locale_ = &locale;
-  filterParser_ = std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_);
+  filterParser_ = std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_,
+                                                  SessionsClock());
 }
 
 // --- the parser's view of the fields

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "base/Calendar.h"
-#include "platform/LocalTime.h"
 
 namespace framework {
 
@@ -69,20 +68,20 @@ void DecodeTime(TDateTime value, int32_t& hour, int32_t& minute, int32_t& second
   msec = t.MilliSecond;
 }
 
-TDateTime Now() {
-  const platform::LocalTime t = platform::LocalNow();
+TDateTime Now(const platform::Clock& clock) {
+  const platform::LocalTime t = clock.LocalNow();
   TDateTime date = 0, time = 0;
   TryEncodeDate(t.Year, t.Month, t.Day, date);
   TryEncodeTime(t.Hour, t.Minute, std::min(t.Second, 59), t.MilliSecond, time);
   return date + time;
 }
 
-TDateTime Date() {
-  return std::trunc(Now());
+TDateTime Date(const platform::Clock& clock) {
+  return std::trunc(Now(clock));
 }
 
-TDateTime Time() {
-  const TDateTime now = Now();
+TDateTime Time(const platform::Clock& clock) {
+  const TDateTime now = Now(clock);
   return now - std::trunc(now);
 }
 

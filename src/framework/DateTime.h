@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Calendar.h"
+#include "platform/Clock.h"
 
 namespace framework {
 
@@ -34,10 +35,10 @@ bool TryEncodeTime(int32_t hour, int32_t minute, int32_t second, int32_t msec, T
 void DecodeDate(TDateTime value, int32_t& year, int32_t& month, int32_t& day);
 void DecodeTime(TDateTime value, int32_t& hour, int32_t& minute, int32_t& second, int32_t& msec);
 
-// The local date and time now, today's date, and the time of day now.
-TDateTime Now();
-TDateTime Date();
-TDateTime Time();
+// The local date and time now on clock, today's date, and the time of day now.
+TDateTime Now(const platform::Clock& clock);
+TDateTime Date(const platform::Clock& clock);
+TDateTime Time(const platform::Clock& clock);
 
 // "yyyy-mm-dd", "hh:nn:ss", and both (time left out when it is midnight).
 std::string DateToStr(TDateTime value);

@@ -1,7 +1,10 @@
-// The time of day and the time since start-up, as the components read them.
+// The time of day (in UTC and on the local wall clock) and the time since start-up, as the
+// components read them.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/LocalTime.h"
 
 namespace platform {
 
@@ -12,6 +15,8 @@ class Clock {
   virtual int64_t UtcMilliseconds() const = 0;
   // Milliseconds on a clock that never goes back, for measuring intervals.
   virtual uint64_t SteadyMilliseconds() const = 0;
+  // The date and time now on the wall clock of the user's time zone.
+  virtual LocalTime LocalNow() const = 0;
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Locale services of the platform layer: the number and time texts of the
 // user's locale, its date and time conversions, the lead-byte test of its
-// character set, its collation and the current local time. Locale is the
+// character set and its collation (the local time is the clock's). Locale is the
 // interface handed to the code that needs them; UserLocale() is the
 // operating-system backend, FixedLocale (doubles) a settable stand-in for tests.
 // Implementations are immutable after creation and may be shared between threads.
@@ -46,8 +46,6 @@ class Locale {
 
   // The locale-aware comparison of texts.
   virtual const Collation& TextCollation() const = 0;
-  // The current local date and time.
-  virtual LocalTime Now() const = 0;
 };
 
 // The user's locale (LC_ALL, then the category's variable, then LANG).

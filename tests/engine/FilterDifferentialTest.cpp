@@ -15,6 +15,7 @@
 #include "FilterTestSupport.h"
 #include "engine/FilterParser.h"
 #include "platform/doubles/FixedLocale.h"
+#include "platform/doubles/ManualClock.h"
 
 namespace engine {
 namespace {
@@ -290,11 +291,12 @@ TEST(FilterDifferentialTest, AgreesWithSqlite) {
     }
 
     platform::FixedLocale locale;
+    platform::ManualClock clock;
     testsupport::FilterRecord rec;
     const int32_t i1 = rec.AddField("i1", ftInteger), i2 = rec.AddField("i2", ftSmallint),
                   i3 = rec.AddField("i3", ftLargeint), f1 = rec.AddField("f1", ftFloat),
                   s1 = rec.AddField("s1", ftString, 12), s2 = rec.AddField("s2", ftString, 12);
-    TFilterParser parser(rec, locale);
+    TFilterParser parser(rec, locale, clock);
     const TFilterOptions options = ci ? TFilterOptions{foCaseInsensitive} : 0;
 
     for (int e = 0; e < 150; ++e) {

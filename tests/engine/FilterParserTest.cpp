@@ -11,6 +11,7 @@
 #include "engine/ConvertError.h"
 #include "engine/FilterDates.h"
 #include "platform/doubles/FixedLocale.h"
+#include "platform/doubles/ManualClock.h"
 
 namespace engine {
 namespace {
@@ -73,8 +74,9 @@ class FilterParserTest : public testing::Test {
   }
 
   FixedLocale locale;
+  platform::ManualClock clock;
   testsupport::FilterRecord rec;
-  TFilterParser parser{rec, locale};
+  TFilterParser parser{rec, locale, clock};
   int32_t name, age, level, word, big, price, cur, flag, d, t, dt, memo, trueField, autoInc, a,
       bytes;
 };
@@ -413,7 +415,7 @@ TEST_F(FilterParserTest, CommaAsDecimalSeparator) {
 
 TEST_F(FilterParserTest, GetDateIsTakenOnceAtParsing) {
   parser.Parse("YEAR(GETDATE()) = 2026");
-  locale.SetNow(platform::LocalTime{1899, 12, 30, 0, 0, 0, 0});
+  clock.SetLocalNow(platform::LocalTime{1899, 12, 30, 0, 0, 0, 0});
   EXPECT_TRUE(parser.Evaluate(0));
   parser.Parse("YEAR(GETDATE()) = 1899");
   EXPECT_TRUE(parser.Evaluate(0));
@@ -460,10 +462,11 @@ TEST_F(FilterParserTest, MultiByteNamesAndSymbols) {
 
 TEST(FilterDatesTest, FixedFormsAndTheCenturyWindow) {
   FixedLocale locale;
+  platform::ManualClock clock;
   auto dateOf = [&](const char* text, int64_t nowYear) {
-    locale.SetNow(platform::LocalTime{static_cast<int32_t>(nowYear), 6, 1, 0, 0, 0, 0});
+    clock.SetLocalNow(platform::LocalTime{static_cast<int32_t>(nowYear), 6, 1, 0, 0, 0, 0});
     framework::TTimeStamp ts;
-    if (!ScanFixedDate(text, locale, ts)) return std::string("-");
+    if (!ScanFixedDate(text, locale, clock, ts)) return std::string("-");
     int32_t y = 0, m = 0, dd = 0;
     framework::DecodeDate(ts.Date - framework::kDateDelta, y, m, dd);
     return std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(dd);
@@ -484,7 +487,7 @@ TEST(FilterDatesTest, FixedFormsAndTheCenturyWindow) {
 
   auto timeOf = [&](const char* text) {
     framework::TTimeStamp ts;
-    return ScanFixedTime(text, locale, ts) ? ts.Time : -1;
+    return ScanFixedTime(text, locale, clock, ts) ? ts.Time : -1;
   };
   EXPECT_EQ(timeOf("12:00 AM"), 0);
   EXPECT_EQ(timeOf("12:00 PM"), 12 * 3600000);
@@ -499,12 +502,12 @@ TEST(FilterDatesTest, FixedFormsAndTheCenturyWindow) {
   EXPECT_EQ(timeOf("1:00 pm"), 13 * 3600000);
 
   framework::TTimeStamp ts;
-  EXPECT_TRUE(ScanFixedDateTime("1/2/2000", locale, ts));
+  EXPECT_TRUE(ScanFixedDateTime("1/2/2000", locale, clock, ts));
   EXPECT_EQ(ts.Time, 0);
-  EXPECT_TRUE(ScanFixedDateTime("1/2/2000 10:00 PM", locale, ts));
+  EXPECT_TRUE(ScanFixedDateTime("1/2/2000 10:00 PM", locale, clock, ts));
   EXPECT_EQ(ts.Time, 22 * 3600000);
-  EXPECT_FALSE(ScanFixedDateTime("10:00", locale, ts));
-  EXPECT_FALSE(ScanFixedDateTime("1/2/2000 10:00 x", locale, ts));
+  EXPECT_FALSE(ScanFixedDateTime("10:00", locale, clock, ts));
+  EXPECT_FALSE(ScanFixedDateTime("1/2/2000 10:00 x", locale, clock, ts));
 }
 
 }  // namespace

@@ -154,9 +154,9 @@ TEST_F(TinyTableTest, NewRecordDefaultsForDatesAndTimes) {
   }
   TTinyTable t(nullptr);
   OpenTable(t, path_, "times");
-  const double before = framework::Now();
+  const double before = framework::Now(engine::Sessions().Clock());
   t.Insert();
-  const double after = framework::Now();
+  const double after = framework::Now(engine::Sessions().Clock());
   EXPECT_GE(t.FieldByName("d").AsDateTime(), std::floor(before));
   EXPECT_LE(t.FieldByName("d").AsDateTime(), std::floor(after));
   const double time = t.FieldByName("t").AsDateTime();

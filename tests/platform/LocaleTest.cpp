@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 
+#include "base/Calendar.h"
 #include "platform/doubles/FixedLocale.h"
+#include "platform/posix/PosixServices.h"
 
 namespace platform {
 namespace {
@@ -56,8 +58,16 @@ TEST(IcuLocaleTest, FollowsTheUserLocale) {
   EXPECT_TRUE(locale.MultiByte());
   EXPECT_EQ(locale.TrailBytes(0xE4), 2);
   EXPECT_EQ(locale.TrailBytes('a'), 0);
-  // the local clock
-  EXPECT_EQ(locale.Now().Year, LocalNow().Year);
+}
+
+TEST(PosixClockTest, LocalDateIsWithinADayOfTheUtcDate) {
+  const Clock& clock = PosixClock();
+  const LocalTime local = clock.LocalNow();
+  const int64_t utcDay = clock.UtcMilliseconds() / base::kMsPerDay + base::kUnixDayNumber;
+  ASSERT_TRUE(base::IsValidDate(local.Year, local.Month, local.Day));
+  ASSERT_TRUE(base::IsValidTime(local.Hour, local.Minute, local.Second, local.MilliSecond));
+  const int64_t localDay = base::DayNumberOfDate(local.Year, local.Month, local.Day);
+  EXPECT_LE(std::abs(localDay - utcDay), 1);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ TEST(ServicesTest, TestServicesHandOutTheirDoublesOnly) {
 
   doubles.Clock.Advance(5);
   EXPECT_EQ(services.Clock.SteadyMilliseconds(), 5u);
+  doubles.Clock.SetLocalNow(LocalTime{1999, 12, 31, 23, 59, 58, 0});
+  EXPECT_EQ(services.Clock.LocalNow().Year * 10000 + services.Clock.LocalNow().Second, 19990058);
   EXPECT_LT(services.Collation.Compare("a", "B", true), 0);
   EXPECT_THROW(services.Modules.Load("libm.so.6"), EModuleError);
 }

@@ -292,7 +292,7 @@ std::string JsonName(const std::string& name) {
 // batch) and the text is handed to the output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
                int format, std::ostream& sink, bool first, int& skipped, const std::string* filter,
-               engine::TFilterOptions filterOptions, const platform::Locale& locale) {
+               engine::TFilterOptions filterOptions, const platform::Services& services) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -308,7 +308,7 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   // Only the records the filter text accepts (parsed before anything is printed).
   std::unique_ptr<RecordFilter> accepts;
   if (filter != nullptr)
-    accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions, locale);
+    accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions, services);
   Progress progress("dump", list->Count());
   std::ostringstream out;
   constexpr std::streamoff kPiece = 1 << 16;
@@ -427,8 +427,7 @@ int RunDump(const std::vector<std::string>& raw, const platform::Services& servi
   if (format == 1) out << "{";
   int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped, filter, options,
-              services.Locale);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped, filter, options, services);
   if (format == 1) out << "}\n";
   return skipped == 0 ? 0 : 1;
 }

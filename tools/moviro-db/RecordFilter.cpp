@@ -28,7 +28,7 @@ engine::TFilterOptions ParseFilterOptions(const std::string& text) {
 
 RecordFilter::RecordFilter(engine::TTinyTableIO& table, engine::TRecordImage& record,
                            const std::string& text, engine::TFilterOptions options,
-                           const platform::Locale& locale)
+                           const platform::Services& services)
     : table_(table), record_(record), options_(options) {
   int32_t size = 0;
   for (int32_t f = 0; f < record_.FieldCount(); ++f) {
@@ -36,8 +36,8 @@ RecordFilter::RecordFilter(engine::TTinyTableIO& table, engine::TRecordImage& re
     size += static_cast<int32_t>(record_.Slot(f).size());
   }
   buffer_.assign(static_cast<size_t>(size) + 1, 0);
-  parser_ =
-      std::make_unique<engine::TFilterParser>(static_cast<engine::TFilterDataset&>(*this), locale);
+  parser_ = std::make_unique<engine::TFilterParser>(static_cast<engine::TFilterDataset&>(*this),
+                                                    services.Locale, services.Clock);
   parser_->Parse(text);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/FilterParser.h"
 #include "engine/RecordImage.h"
 #include "engine/TinyTableIO.h"
+#include "platform/Services.h"
 
 namespace moviro_db {
 
@@ -23,7 +24,7 @@ class RecordFilter : private engine::TFilterDataset {
   // Parses text against table's fields (the engine's errors for a bad text);
   // record is the image records are read into and must outlive the filter.
   RecordFilter(engine::TTinyTableIO& table, engine::TRecordImage& record, const std::string& text,
-               engine::TFilterOptions options, const platform::Locale& locale);
+               engine::TFilterOptions options, const platform::Services& services);
   // Whether the record now in the image passes.
   bool Accepts();
 

@@ -68,13 +68,7 @@ LocalTime TimeAlone() {
 
 }  // namespace
 
-FixedLocale::FixedLocale() : collation_(ByteOrderCollation()) {
-  now_.Year = 2026;
-  now_.Month = 6;
-  now_.Day = 15;
-  now_.Hour = 10;
-  now_.Minute = 30;
-}
+FixedLocale::FixedLocale() : collation_(ByteOrderCollation()) {}
 
 FixedLocale& FixedLocale::SetCollation(std::unique_ptr<Collation> collation) {
   collation_ = std::move(collation);

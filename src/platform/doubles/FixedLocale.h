@@ -41,10 +41,6 @@ class FixedLocale : public Locale {
     japanese_ = on;
     return *this;
   }
-  FixedLocale& SetNow(const LocalTime& now) {
-    now_ = now;
-    return *this;
-  }
   // A collation owned by this locale, used from then on.
   FixedLocale& SetCollation(std::unique_ptr<Collation> collation);
 
@@ -60,7 +56,6 @@ class FixedLocale : public Locale {
   int TrailBytes(uint8_t lead) const override;
   bool Japanese() const override { return japanese_; }
   const Collation& TextCollation() const override { return *collation_; }
-  LocalTime Now() const override { return now_; }
 
   // Byte order of the texts; ignoring case folds the ASCII letters only.
   static std::unique_ptr<Collation> ByteOrderCollation();
@@ -71,7 +66,6 @@ class FixedLocale : public Locale {
   std::string pm_ = "PM";
   CharSet charSet_ = CharSet::kSingleByte;
   bool japanese_ = false;
-  LocalTime now_;
   std::unique_ptr<Collation> collation_;
 };
 

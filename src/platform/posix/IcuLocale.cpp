@@ -116,8 +116,6 @@ class IcuLocale final : public Locale {
 
   const Collation& TextCollation() const override { return collation_; }
 
-  LocalTime Now() const override { return LocalNow(); }
-
  private:
   // The whole text (blanks around it aside) in the format f; nullopt otherwise.
   std::optional<LocalTime> Parse(UDateFormat* f, std::string_view text) const {
