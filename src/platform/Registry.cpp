@@ -3,9 +3,6 @@
 
 #include <cstdlib>
 
-#include "platform/posix/PosixRegistry.h"
-#include "platform/posix/PosixServices.h"
-
 namespace platform {
 
 bool Registry::OpenKey(RootKey root, std::string_view path, bool create) {
@@ -130,11 +127,6 @@ std::string RegistryFilePath() {
     base = std::string(home && *home ? home : ".") + "/.config";
   }
   return base + "/moviro/user.reg";
-}
-
-Registry& DefaultRegistry() {
-  static PosixRegistry registry;
-  return registry;
 }
 
 }  // namespace platform

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/PosixUtil.h"
 #include "platform/RegistryFile.h"
+#include "platform/posix/PosixServices.h"
+#include "platform/posix/PosixUtil.h"
 
 namespace platform {
 namespace {
@@ -116,6 +117,11 @@ void PosixRegistry::Update(const std::function<void(RegistryTree&)>& writer) {
   writer(tree);
   if (tree == before) return;
   ReplaceFile(path, FormatRegistryFile(tree));
+}
+
+Registry& DefaultRegistry() {
+  static PosixRegistry registry;
+  return registry;
 }
 
 }  // namespace platform

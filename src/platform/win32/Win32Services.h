@@ -1,0 +1,23 @@
+// The backends of this system on Windows, each one object for the process. Only their own
+// tests and the services object use them; everything else is handed the services object.
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/Timers.h"
+
+namespace platform {
+
+// The files of this system: CreateFileW with the sharing modes, LockFile on byte ranges.
+FileSystem& Win32FileSystem();
+// The system clock.
+Clock& Win32Clock();
+// Timers for a process without an event loop: they can be started and stopped, but no tick
+// ever runs.
+Timers& IdleTimers();
+
+// True when the process runs under Wine rather than on Windows itself (the tests use it to
+// pass over the few places where Wine's system services differ from the real ones).
+bool RunningUnderWine();
+
+}  // namespace platform
