@@ -3,8 +3,8 @@
 // reading the page model directly (the anchor for the document road).
 #include <benchmark/benchmark.h>
 
-#include "automation/ComDocumentSource.h"
 #include "HtmlDocumentObject.h"
+#include "automation/ComDocumentSource.h"
 #include "automation/IdleListFlashServices.h"
 #include "automation/ListFlash.h"
 #include "scan/HtmlPage.h"
@@ -23,8 +23,7 @@ com::SafeArray Movies(int n) {
 void BM_DirectScannew(benchmark::State& state) {
   automation::IdleListFlashServices services(false);
   automation::ListFlashModule module(services);
-  auto object =
-      com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
+  auto object = com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const Variant urls(Movies(static_cast<int>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(object->scannew(urls, nullptr));
 }
@@ -33,12 +32,10 @@ BENCHMARK(BM_DirectScannew)->Arg(1)->Arg(50);
 void BM_LateBoundScannew(benchmark::State& state) {
   automation::IdleListFlashServices services(false);
   automation::ListFlashModule module(services);
-  auto object =
-      com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
+  auto object = com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const std::vector<Variant> args{Variant(Movies(static_cast<int>(state.range(0)))),
                                   Variant(static_cast<com::IDispatch*>(nullptr))};
-  for (auto _ : state)
-    benchmark::DoNotOptimize(com::InvokeMethod(object.Get(), "scannew", args));
+  for (auto _ : state) benchmark::DoNotOptimize(com::InvokeMethod(object.Get(), "scannew", args));
 }
 BENCHMARK(BM_LateBoundScannew)->Arg(1)->Arg(50);
 

@@ -19,8 +19,8 @@
 #include "companion/AddDownloadRecord.h"
 #include "companion/CompanionLink.h"
 #include "platform/posix/PosixRegistry.h"
-#include "platform/posix/PosixWindowMessages.h"
 #include "platform/posix/PosixServices.h"
+#include "platform/posix/PosixWindowMessages.h"
 
 namespace {
 

@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader r(data, size);
   automation::IdleListFlashServices services(true);
   automation::ListFlashModule module(services);
-  auto object =
-      com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
+  auto object = com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const com::DISPID id = r.Byte() % 5;
   const uint32_t count = r.Byte() % 4;
   std::vector<Variant> args;
@@ -81,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   com::DISPPARAMS params{args.data(), nullptr, count, 0};
   com::EXCEPINFO excep;
   std::uint32_t argErr = 0;
-  const com::HRESULT hr = object->Invoke(id, com::kIidNull, 0, com::DISPATCH_METHOD,
-                                              &params, nullptr, &excep, &argErr);
+  const com::HRESULT hr =
+      object->Invoke(id, com::kIidNull, 0, com::DISPATCH_METHOD, &params, nullptr, &excep, &argErr);
   if (hr != com::S_OK && !com::Failed(hr)) __builtin_trap();
   if (hr == com::DISP_E_EXCEPTION && !com::Failed(excep.Scode)) __builtin_trap();
   // scannew(urls, inDoc): args arrive in reverse order, so urls is the last one.

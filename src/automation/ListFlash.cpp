@@ -56,9 +56,8 @@ TListFlash::~TListFlash() {
 }
 
 HRESULT TListFlash::QueryInterface(const com::GUID& iid, void** out) {
-  return com::QueryInterfaceAs(
-      static_cast<IListFlash*>(this), iid,
-      {com::IUnknown::kIid, com::IDispatch::kIid, IID_IListFlash}, out);
+  return com::QueryInterfaceAs(static_cast<IListFlash*>(this), iid,
+                               {com::IUnknown::kIid, com::IDispatch::kIid, IID_IListFlash}, out);
 }
 
 HRESULT TListFlash::GetTypeInfoCount(std::uint32_t* count) {
@@ -81,9 +80,8 @@ HRESULT TListFlash::GetIDsOfNames(const com::GUID& riid, const char16_t* const* 
   return typeInfo_->GetIDsOfNames(names, count, ids);
 }
 
-HRESULT TListFlash::Invoke(com::DISPID id, const com::GUID& riid, com::LCID,
-                           std::uint16_t flags, com::DISPPARAMS* params,
-                           com::Variant* result, com::EXCEPINFO* excepInfo,
+HRESULT TListFlash::Invoke(com::DISPID id, const com::GUID& riid, com::LCID, std::uint16_t flags,
+                           com::DISPPARAMS* params, com::Variant* result, com::EXCEPINFO* excepInfo,
                            std::uint32_t* argErr) {
   if (!(riid == com::kIidNull)) return com::DISP_E_UNKNOWNINTERFACE;
   return typeInfo_->Invoke(static_cast<IListFlash*>(this), id, flags, params, result, excepInfo,
@@ -168,8 +166,7 @@ HRESULT TListFlash::HandleMethodError() {
   } catch (...) {
     message = kUnexpectedError;
   }
-  com::SetErrorInfo(
-      com::ErrorInfo{IID_IListFlash, kListFlashProgId, message, helpContext});
+  com::SetErrorInfo(com::ErrorInfo{IID_IListFlash, kListFlashProgId, message, helpContext});
   return hr;
 }
 

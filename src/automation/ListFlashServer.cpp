@@ -18,12 +18,10 @@ class ListFlashFactory final : public com::RefCounted<com::IClassFactory> {
 
   HRESULT QueryInterface(const com::GUID& iid, void** out) override {
     return com::QueryInterfaceAs(static_cast<com::IClassFactory*>(this), iid,
-                                      {com::IUnknown::kIid, com::IClassFactory::kIid},
-                                      out);
+                                 {com::IUnknown::kIid, com::IClassFactory::kIid}, out);
   }
 
-  HRESULT CreateInstance(com::IUnknown* outer, const com::GUID& iid,
-                         void** out) override {
+  HRESULT CreateInstance(com::IUnknown* outer, const com::GUID& iid, void** out) override {
     if (!out) return com::E_POINTER;
     *out = nullptr;
     if (outer) return com::CLASS_E_NOAGGREGATION;
@@ -65,8 +63,7 @@ HRESULT GetListFlashClassObject(ListFlashModule& module, const com::GUID& clsid,
 }
 
 HRESULT CanUnloadServer() {
-  return TListFlash::LiveObjects() == 0 && serverLocks.load() <= 0 ? com::S_OK
-                                                                   : com::S_FALSE;
+  return TListFlash::LiveObjects() == 0 && serverLocks.load() <= 0 ? com::S_OK : com::S_FALSE;
 }
 
 void RegisterListFlashServer(platform::Registry& registry, const std::string& modulePath) {

@@ -12,7 +12,7 @@ namespace automation {
 // The class object for CLASS_ListFlash (multi-instance: every creation gives a new object);
 // CLASS_E_CLASSNOTAVAILABLE for any other class.
 com::HRESULT GetListFlashClassObject(ListFlashModule& module, const com::GUID& clsid,
-                                          const com::GUID& iid, void** out);
+                                     const com::GUID& iid, void** out);
 
 // S_OK when no object is alive and no client holds the server locked, else S_FALSE.
 com::HRESULT CanUnloadServer();

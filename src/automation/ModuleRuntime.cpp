@@ -87,7 +87,8 @@ class ModuleRuntime::Services : public ListFlashServices {
             std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>())) {}
 
   bool StartCompanionIfNeeded() override {
-    return companion::StartCompanionIfNeeded(installPath_, companion::CompanionServicesOf(platform_));
+    return companion::StartCompanionIfNeeded(installPath_,
+                                             companion::CompanionServicesOf(platform_));
   }
   void ScanDocument(com::IDispatch* document, scan::TFlashUrls& urls) override {
     scan::ScanDocument(ComDocumentSource(document), urls);

@@ -46,13 +46,13 @@ const com::InterfaceDesc& IListFlashDesc() {
 
 const com::CoClassDesc& ListFlashDesc() {
   static const com::CoClassDesc desc{CLASS_ListFlash, "ListFlash", "oletest Object",
-                                          com::TYPEFLAG_FCANCREATE, IID_IListFlash};
+                                     com::TYPEFLAG_FCANCREATE, IID_IListFlash};
   return desc;
 }
 
 const com::TypeLibDesc& MycomTypeLibrary() {
-  static const com::TypeLibDesc desc{
-      LIBID_mycom, "mycom", "mycom Library", 1, 0, 1033, {&IListFlashDesc()}, {&ListFlashDesc()}};
+  static const com::TypeLibDesc desc{LIBID_mycom, "mycom", "mycom Library",     1,
+                                     0,           1033,    {&IListFlashDesc()}, {&ListFlashDesc()}};
   return desc;
 }
 

@@ -7,10 +7,8 @@
 namespace automation {
 
 constexpr com::GUID LIBID_mycom = com::MakeGuid("{5D1B8B7D-BC17-40CF-B64F-57A03BE4A198}");
-constexpr com::GUID IID_IListFlash =
-    com::MakeGuid("{2A3D61B3-715E-4782-97FB-C6D074429F1B}");
-constexpr com::GUID CLASS_ListFlash =
-    com::MakeGuid("{0448C37C-5AEC-4D81-B0BE-566C6D64EC38}");
+constexpr com::GUID IID_IListFlash = com::MakeGuid("{2A3D61B3-715E-4782-97FB-C6D074429F1B}");
+constexpr com::GUID CLASS_ListFlash = com::MakeGuid("{0448C37C-5AEC-4D81-B0BE-566C6D64EC38}");
 
 constexpr const char* kListFlashProgId = "mycom.ListFlash";
 

@@ -52,8 +52,7 @@ bool StartCompanionIfNeeded(std::string& installPath, const CompanionServices& s
 // Sends one movie to the companion's main window (looked up for every call)
 // as a WM_COPYDATA add-download record, and waits for it to be handled.
 // False when no main window was found (nothing is delivered).
-bool SendAddDownload(const std::string& url, int32_t categoryId,
-                     platform::WindowMessages& windows);
+bool SendAddDownload(const std::string& url, int32_t categoryId, platform::WindowMessages& windows);
 
 // The registered number of "ref1", as last obtained by RegisterRefreshMessage
 // or PostRefresh; 0 before.

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <random>
 
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDefs.h"
-#include "base/Text.h"
 
 namespace engine {
 namespace {

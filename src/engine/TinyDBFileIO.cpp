@@ -7,11 +7,11 @@
 #include <map>
 #include <mutex>
 
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "kit/HashBase.h"
 #include "kit/Hash_CheckSum.h"
 #include "kit/Hash_SHA.h"
-#include "base/Text.h"
 
 namespace engine {
 namespace {
@@ -493,7 +493,6 @@ bool IsValidName(std::string_view text) {
   return std::none_of(text.begin(), text.end(),
                       [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
-
 
 std::string PasswordCheckText(std::string_view password) {
   return kit::THash::HashText(kit::THash_SHA::Class(), nullptr, password);

@@ -24,14 +24,14 @@
 namespace engine {
 
 using framework::EFOpenError;
-using framework::TFileStream;
-using framework::TMemoryStream;
 using framework::fmCreate;
 using framework::fmOpenRead;
 using framework::fmOpenReadWrite;
 using framework::fmOpenWrite;
 using framework::fmShareDenyNone;
 using framework::fmShareExclusive;
+using framework::TFileStream;
+using framework::TMemoryStream;
 
 class TTinyDBFileStream : public TFileStream {
  public:

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "framework/Errors.h"
 #include "base/Text.h"
+#include "framework/Errors.h"
 
 namespace framework {
 

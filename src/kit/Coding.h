@@ -13,10 +13,18 @@
 namespace kit {
 
 // The tree's one byte-order coding, under the names the kit's code uses.
-inline uint32_t LoadLE32(const uint8_t* p) { return base::DecodeFixed32(p); }
-inline uint32_t LoadBE32(const uint8_t* p) { return base::DecodeBigEndian32(p); }
-inline void StoreLE32(uint8_t* p, uint32_t v) { base::EncodeFixed32(p, v); }
-inline void StoreBE32(uint8_t* p, uint32_t v) { base::EncodeBigEndian32(p, v); }
+inline uint32_t LoadLE32(const uint8_t* p) {
+  return base::DecodeFixed32(p);
+}
+inline uint32_t LoadBE32(const uint8_t* p) {
+  return base::DecodeBigEndian32(p);
+}
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+  base::EncodeFixed32(p, v);
+}
+inline void StoreBE32(uint8_t* p, uint32_t v) {
+  base::EncodeBigEndian32(p, v);
+}
 
 inline uint32_t Rol32(uint32_t x, int n) {
   return std::rotl(x, n);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Coding.h"
 #include "base/Text.h"
 #include "platform/Messages.h"
 #include "platform/UnicodeText.h"
@@ -159,8 +160,7 @@ RegistryValue ParseData(std::string_view data, const std::string& fileName, int 
     }
     case 4:
       if (bytes.size() != 4) Fail(fileName, line, std::string(registry_file::kBadDword));
-      return RegistryValue::Integer(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                    (static_cast<uint32_t>(bytes[3]) << 24));
+      return RegistryValue::Integer(base::DecodeFixed32(bytes.data()));
     default:
       Fail(fileName, line,
            base::FormatText(registry_file::kUnsupportedHexType, {std::to_string(type)}));

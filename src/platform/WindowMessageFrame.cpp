@@ -11,7 +11,6 @@ namespace {
 constexpr uint8_t kRequestMagic[4] = {'M', 'V', 'W', 'M'};
 constexpr uint8_t kReplyMagic[4] = {'M', 'V', 'W', 'R'};
 
-
 }  // namespace
 
 std::array<uint8_t, kRequestHeaderSize> EncodeRequestHeader(const RequestHeader& header) {

@@ -5,8 +5,7 @@ namespace scan {
 
 TFlashUrls::TFlashUrls() : TFlashUrls(platform::UserCollation()) {}
 
-TFlashUrls::TFlashUrls(const platform::Collation& collation)
-    : index_(CaseBlindLess{&collation}) {}
+TFlashUrls::TFlashUrls(const platform::Collation& collation) : index_(CaseBlindLess{&collation}) {}
 
 TFlashUrls::TFlashUrls(const TFlashUrls& other) = default;
 TFlashUrls& TFlashUrls::operator=(const TFlashUrls& other) = default;

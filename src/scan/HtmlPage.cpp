@@ -152,9 +152,7 @@ void THtmlPage::Parse(std::string_view text, const TMarkupLimits& limits) {
       // Kept now: the node's original text points into the text, which goes away.
       GumboStringPiece name = node->v.element.original_tag;
       gumbo_tag_from_original_text(&name);
-      std::string lower(name.data, name.length);
-      for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      std::string lower = base::AsciiLowerCase(std::string_view(name.data, name.length));
       otherTagNames_.emplace(static_cast<int32_t>(nodes_.size()), std::move(lower));
     }
     nodes_.push_back(node);

@@ -24,13 +24,12 @@ TEST(ListFlashServerTest, ClassObjectMakesANewObjectPerRequest) {
   NoServices services;
   ListFlashModule module(services);
   ComPtr<com::IClassFactory> factory;
-  ASSERT_EQ(GetListFlashClassObject(module, CLASS_ListFlash, com::IClassFactory::kIid,
-                                    factory.PutVoid()),
-            com::S_OK);
+  ASSERT_EQ(
+      GetListFlashClassObject(module, CLASS_ListFlash, com::IClassFactory::kIid, factory.PutVoid()),
+      com::S_OK);
   EXPECT_EQ(CanUnloadServer(), com::S_OK);
   ComPtr<com::IDispatch> a, b;
-  ASSERT_EQ(factory->CreateInstance(nullptr, com::IDispatch::kIid, a.PutVoid()),
-            com::S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, com::IDispatch::kIid, a.PutVoid()), com::S_OK);
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IListFlash, b.PutVoid()), com::S_OK);
   EXPECT_NE(a.Get(), b.Get());
   EXPECT_EQ(CanUnloadServer(), com::S_FALSE);
@@ -47,9 +46,9 @@ TEST(ListFlashServerTest, ClassObjectMakesANewObjectPerRequest) {
   EXPECT_EQ(factory->CreateInstance(nullptr, com::IClassFactory::kIid, c.PutVoid()),
             com::E_NOINTERFACE);
   EXPECT_EQ(CanUnloadServer(), com::S_OK);
-  EXPECT_EQ(GetListFlashClassObject(module, IID_IListFlash, com::IClassFactory::kIid,
-                                    factory.PutVoid()),
-            com::CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(
+      GetListFlashClassObject(module, IID_IListFlash, com::IClassFactory::kIid, factory.PutVoid()),
+      com::CLASS_E_CLASSNOTAVAILABLE);
 }
 
 TEST(ListFlashServerTest, RegistrationWritesTheClassAndProgIdKeys) {

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "automation/ComDocumentSource.h"
 #include "HtmlDocumentObject.h"
+#include "automation/ComDocumentSource.h"
 #include "com/ErrorInfo.h"
 #include "scan/MemoryDocument.h"
 #include "scan/ScanError.h"
@@ -220,13 +220,11 @@ TEST_F(ListFlashTest, ScannewNoticeOnlyWhenItStartedTheCompanion) {
 TEST_F(ListFlashTest, LateBoundCallsGoThroughTheTypeLibrary) {
   auto object = NewObject();
   auto page = Page({"http://host/dir/a.swf"});
-  com::InvokeMethod(object.Get(), "SCANNEW",
-                         {Strings({"http://x/1.swf"}), Variant(page.Get())});
+  com::InvokeMethod(object.Get(), "SCANNEW", {Strings({"http://x/1.swf"}), Variant(page.Get())});
   EXPECT_THAT(services.log.shown.at(0), ElementsAre("http://x/1.swf", "http://host/dir/a.swf"));
 
   try {
-    com::InvokeMethod(object.Get(), "scannew",
-                           {Variant(std::int32_t{1}), Variant(page.Get())});
+    com::InvokeMethod(object.Get(), "scannew", {Variant(std::int32_t{1}), Variant(page.Get())});
     FAIL();
   } catch (const com::EComError& e) {
     EXPECT_EQ(e.Code(), com::E_UNEXPECTED);

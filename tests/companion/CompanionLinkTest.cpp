@@ -10,12 +10,12 @@
 
 #include "companion/AddDownloadRecord.h"
 #include "companion/TestCompanionCommands.h"
+#include "platform/ProcessTestSupport.h"
 #include "platform/doubles/MemoryNamedEvents.h"
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/MemoryWindowMessages.h"
 #include "platform/doubles/RecordingProcessStarter.h"
 #include "platform/posix/PosixServices.h"
-#include "platform/ProcessTestSupport.h"
 
 namespace companion {
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "framework/MemoryStream.h"
 #include "engine/TinyDBFormat.h"
+#include "framework/MemoryStream.h"
 
 namespace engine {
 using framework::TMemoryStream;

@@ -11,8 +11,8 @@
 #include "engine/Compress_Zlib.h"
 #include "engine/DatabaseError.h"
 #include "engine/EncAlgo.h"
-#include "framework/MemoryStream.h"
 #include "engine/TinyDBFileIO.h"
+#include "framework/MemoryStream.h"
 #include "kit/Enc_Blowfish.h"
 #include "platform/posix/PosixServices.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/TinyDBFileIO.h"
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"
-#include "engine/TinyDBFileIO.h"
 #include "platform/FileSystem.h"
 #include "platform/doubles/MemFileSystem.h"
 

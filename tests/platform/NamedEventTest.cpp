@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
-#include "platform/posix/PosixNamedEvents.h"
 #include "platform/ProcessTestSupport.h"
+#include "platform/posix/PosixNamedEvents.h"
 
 namespace platform {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/PosixRegistry.h"
 #include "platform/ProcessTestSupport.h"
+#include "platform/posix/PosixRegistry.h"
 
 namespace platform {
 namespace {

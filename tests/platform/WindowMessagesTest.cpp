@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
+#include "platform/ProcessTestSupport.h"
 #include "platform/doubles/MemoryWindowMessages.h"
 #include "platform/posix/PosixWindowMessages.h"
-#include "platform/ProcessTestSupport.h"
 
 namespace platform {
 namespace {

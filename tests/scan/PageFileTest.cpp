@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scan/ScanError.h"
 #include "platform/doubles/MemFileSystem.h"
+#include "scan/ScanError.h"
 
 namespace scan {
 namespace {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Command.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
 #include "engine/TinyDefs.h"
 #include "kit/EncryptBase.h"
@@ -159,10 +160,8 @@ const struct {
     {engine::ftGuid, "ftGuid"},
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
+std::string Lower(const std::string& s) {
+  return base::AsciiLowerCase(s);
 }
 
 }  // namespace

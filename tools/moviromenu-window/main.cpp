@@ -10,9 +10,9 @@
 
 #include "platform/WindowMessages.h"
 #include "platform/posix/PosixServices.h"
-#include "window/QtTimers.h"
 #include "window/CompanionLinkPort.h"
 #include "window/QtDesktop.h"
+#include "window/QtTimers.h"
 #include "window/UnitShowAllSwf.h"
 #include "window/WindowScript.h"
 

@@ -87,18 +87,15 @@ int RunOpen(const host::HostOptions& o, const platform::Services& system) {
       setScript(&script);
     }
     ComPtr<com::IClassFactory> factory;
-    com::CheckHresult(
-        server->GetClassObject(clsid, com::IClassFactory::kIid, factory.PutVoid()),
-        "DllGetClassObject");
+    com::CheckHresult(server->GetClassObject(clsid, com::IClassFactory::kIid, factory.PutVoid()),
+                      "DllGetClassObject");
     ComPtr<com::IDispatch> object;
-    com::CheckHresult(
-        factory->CreateInstance(nullptr, com::IDispatch::kIid, object.PutVoid()),
-        "CreateInstance");
+    com::CheckHresult(factory->CreateInstance(nullptr, com::IDispatch::kIid, object.PutVoid()),
+                      "CreateInstance");
 
     for (const std::string& pagePath : o.Pages) {
-      auto page =
-          scan::LoadHtmlFile(system.Files, pagePath,
-                             o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
+      auto page = scan::LoadHtmlFile(
+          system.Files, pagePath, o.Url.empty() ? std::nullopt : std::optional<std::string>(o.Url));
       std::cout << "page: " << pagePath << " at " << page->Location() << "\n";
       auto document = host::CreateHtmlDocumentObject(page);
       std::vector<Variant> args;

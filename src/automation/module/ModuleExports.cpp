@@ -33,8 +33,8 @@ MOVIRO_EXPORT void MoviroModuleDetach() {
   runtime.reset();
 }
 
-MOVIRO_EXPORT com::HRESULT DllGetClassObject(const com::GUID* clsid,
-                                                  const com::GUID* iid, void** out) {
+MOVIRO_EXPORT com::HRESULT DllGetClassObject(const com::GUID* clsid, const com::GUID* iid,
+                                             void** out) {
   if (!clsid || !iid || !out) return com::E_POINTER;
   *out = nullptr;
   if (!runtime) return com::E_UNEXPECTED;

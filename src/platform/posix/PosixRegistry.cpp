@@ -10,7 +10,10 @@
 #include <cstring>
 
 #include "platform/RegistryFile.h"
+<<<<<<< HEAD
 #include "platform/posix/PosixServices.h"
+=======
+>>>>>>> main
 #include "platform/posix/PosixUtil.h"
 
 namespace platform {
