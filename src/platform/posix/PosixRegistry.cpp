@@ -10,10 +10,7 @@
 #include <cstring>
 
 #include "platform/RegistryFile.h"
-<<<<<<< HEAD
 #include "platform/posix/PosixServices.h"
-=======
->>>>>>> main
 #include "platform/posix/PosixUtil.h"
 
 namespace platform {
