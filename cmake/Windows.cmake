@@ -26,3 +26,27 @@ include(tests/platform/filesystem.cmake)
 include(tests/platform/registry-contract.cmake)
 include(tests/platform/unicodetext.cmake)
 include(tests/engine/crosscheck.cmake)
+
+# The engine's test pieces that need nothing of the system beyond files (the others drive
+# child processes or POSIX folders and run in the Linux build only).
+moviro_test(engine_storage_tests
+  SOURCES
+    tests/engine/StreamTest.cpp
+    tests/engine/TinyDBFormatTest.cpp
+    tests/engine/Compress_ZlibTest.cpp
+    tests/engine/EngineOpenCorpusTest.cpp
+    fuzz/engine-open/EngineOpenFuzz.cpp
+  DEPS moviro_engine)
+target_compile_definitions(engine_storage_tests PRIVATE
+  MOVIRO_ENGINE_OPEN_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/engine-open/corpus")
+moviro_test(engine_table_tests
+  SOURCES
+    tests/engine/IndexListTest.cpp
+    tests/engine/TinyDefsTest.cpp
+    tests/engine/FieldBuffersTest.cpp
+    tests/engine/BlobStreamsTest.cpp
+    tests/engine/TableLoadCorpusTest.cpp
+    fuzz/table-load/TableLoadFuzz.cpp
+  DEPS moviro_engine)
+target_compile_definitions(engine_table_tests PRIVATE
+  MOVIRO_TABLE_LOAD_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/table-load/corpus")
