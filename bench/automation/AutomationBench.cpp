@@ -22,7 +22,8 @@ com::SafeArray Movies(int n) {
 
 void BM_DirectScannew(benchmark::State& state) {
   automation::IdleListFlashServices services(false);
-  automation::ListFlashModule module(services);
+  const auto collation = platform::MakeCollation("en_US");
+  automation::ListFlashModule module(services, *collation);
   auto object = com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const Variant urls(Movies(static_cast<int>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(object->scannew(urls, nullptr));
@@ -31,7 +32,8 @@ BENCHMARK(BM_DirectScannew)->Arg(1)->Arg(50);
 
 void BM_LateBoundScannew(benchmark::State& state) {
   automation::IdleListFlashServices services(false);
-  automation::ListFlashModule module(services);
+  const auto collation = platform::MakeCollation("en_US");
+  automation::ListFlashModule module(services, *collation);
   auto object = com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const std::vector<Variant> args{Variant(Movies(static_cast<int>(state.range(0)))),
                                   Variant(static_cast<com::IDispatch*>(nullptr))};

@@ -71,7 +71,8 @@ Variant ReadVariant(Reader& r, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader r(data, size);
   automation::IdleListFlashServices services(true);
-  automation::ListFlashModule module(services);
+  static const auto collation = platform::MakeCollation("en_US");
+  automation::ListFlashModule module(services, *collation);
   auto object = com::ComPtr<automation::IListFlash>::Attach(automation::TListFlash::Create(module));
   const com::DISPID id = r.Byte() % 5;
   const uint32_t count = r.Byte() % 4;

@@ -8,12 +8,15 @@
 #include "automation/ListFlashServices.h"
 #include "automation/Messages.h"
 #include "automation/mycom_TLB.h"
+#include "platform/Collation.h"
 
 namespace automation {
 
 // Module state that the methods share; lives from start-up to unload.
 struct ListFlashModule {
-  explicit ListFlashModule(ListFlashServices& services) : Services(services) {}
+  // collation orders the movie list; it must outlive the module.
+  ListFlashModule(ListFlashServices& services, const platform::Collation& collation)
+      : Services(services), FlashUrls(collation) {}
   ListFlashServices& Services;
   scan::TFlashUrls FlashUrls;
   // The window of the call in progress, or null.

@@ -131,7 +131,7 @@ ModuleRuntime::ModuleRuntime() {
   timers_ = std::make_unique<window::QtTimers>();
   platform_ = std::make_unique<platform::Services>(platform::PosixServices(*timers_));
   services_ = std::make_unique<Services>(*platform_);
-  module_ = std::make_unique<ListFlashModule>(*services_);
+  module_ = std::make_unique<ListFlashModule>(*services_, platform_->Collation);
 }
 
 ModuleRuntime::~ModuleRuntime() {

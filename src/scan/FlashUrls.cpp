@@ -3,8 +3,6 @@
 
 namespace scan {
 
-TFlashUrls::TFlashUrls() : TFlashUrls(platform::UserCollation()) {}
-
 TFlashUrls::TFlashUrls(const platform::Collation& collation) : index_(CaseBlindLess{&collation}) {}
 
 TFlashUrls::TFlashUrls(const TFlashUrls& other) = default;

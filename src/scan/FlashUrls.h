@@ -14,8 +14,6 @@ namespace scan {
 
 class TFlashUrls {
  public:
-  // Compares with the user locale's collation.
-  TFlashUrls();
   // Compares with the given collation, which must outlive the list.
   explicit TFlashUrls(const platform::Collation& collation);
   TFlashUrls(const TFlashUrls& other);

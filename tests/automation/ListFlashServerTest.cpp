@@ -22,7 +22,8 @@ class NoServices : public ListFlashServices {
 
 TEST(ListFlashServerTest, ClassObjectMakesANewObjectPerRequest) {
   NoServices services;
-  ListFlashModule module(services);
+  const auto collation = platform::MakeCollation("en_US");
+  ListFlashModule module(services, *collation);
   ComPtr<com::IClassFactory> factory;
   ASSERT_EQ(
       GetListFlashClassObject(module, CLASS_ListFlash, com::IClassFactory::kIid, factory.PutVoid()),

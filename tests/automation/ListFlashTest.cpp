@@ -103,7 +103,8 @@ class ListFlashTest : public ::testing::Test {
   }
 
   FakeServices services;
-  ListFlashModule module{services};
+  std::unique_ptr<platform::Collation> collation = platform::MakeCollation("en_US");
+  ListFlashModule module{services, *collation};
 };
 
 TEST_F(ListFlashTest, DealdocShowsThePageMoviesAndDestroysTheWindow) {

@@ -42,7 +42,8 @@ TEST(FlashUrlsTest, TurkishLocaleFoldsDottedAndDotlessISeparately) {
 }
 
 TEST(FlashUrlsTest, ManyEntriesStayFindable) {
-  TFlashUrls list;
+  auto collation = platform::MakeCollation("en_US");
+  TFlashUrls list(*collation);
   for (int i = 0; i < 5000; ++i) list.Add("http://h/movie" + std::to_string(i) + ".swf");
   for (int i = 0; i < 5000; i += 499)
     EXPECT_TRUE(list.Contains("HTTP://H/MOVIE" + std::to_string(i) + ".SWF")) << i;
