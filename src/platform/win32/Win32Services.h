@@ -8,8 +8,20 @@
 
 namespace platform {
 
+// Declared only: their headers use names that the system's headers take as macros, and this
+// header is included beside those.
+class ModuleLoader;
+class NamedEvents;
+class ProcessStarter;
+
 // The files of this system: CreateFileW with the sharing modes, LockFile on byte ranges.
 FileSystem& Win32FileSystem();
+// The system's named events, in the user's session.
+NamedEvents& Win32NamedEvents();
+// Starts programs with the system's WinExec.
+ProcessStarter& Win32ProcessStarter();
+// The module loader of this system.
+ModuleLoader& SystemModuleLoader();
 // The system clock.
 Clock& Win32Clock();
 // Timers for a process without an event loop: they can be started and stopped, but no tick
