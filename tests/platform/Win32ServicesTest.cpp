@@ -1,15 +1,23 @@
-// The Win32 backends that have no contract test of their own across systems: named events
-// (two handles on one event, reset modes, time-outs) and program starts through WinExec.
+// The Win32 backends that have no contract test of their own across systems: window messages
+// (finding, sending with a reply, WM_COPYDATA, posting, registered numbers, a handler's error),
+// named events (two handles on one event, reset modes, time-outs) and program starts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/NamedEvent.h"
 #include "platform/ProcessStart.h"
+#include "platform/Services.h"
+#include "platform/WindowMessages.h"
 #include "platform/win32/Win32Services.h"
 
 namespace platform {
@@ -17,6 +25,75 @@ namespace {
 
 std::string UniqueName(const char* stem) {
   return std::string(stem) + std::to_string(std::random_device{}());
+}
+
+TEST(Win32WindowMessages, AnotherThreadFindsSendsCopiesAndPosts) {
+  WindowMessages& messages = Win32WindowMessages();
+  const std::string className = UniqueName("MoviroListWindow");
+  std::vector<uint8_t> received;
+  std::atomic<int> posted{0};
+  std::promise<WindowEndpoint*> opened;
+  std::thread owner([&] {
+    auto endpoint = messages.OpenWindow(className, [&](const WindowMessage& m) -> LRESULT {
+      if (m.Msg == WM_USER + 1) return static_cast<LRESULT>(m.wParam) + m.lParam;
+      if (const COPYDATASTRUCT* data = m.CopyData()) {
+        const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+        received.assign(bytes, bytes + data->cbData);
+        return static_cast<LRESULT>(data->dwData);
+      }
+      if (m.Msg == WM_USER + 2) ++posted;
+      return 0;
+    });
+    opened.set_value(endpoint.get());
+    endpoint->Run();
+  });
+  WindowEndpoint* endpoint = opened.get_future().get();
+
+  const WindowHandle window = messages.FindWindowA(className);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window, endpoint->Handle());
+  EXPECT_EQ(messages.GetClassNameA(window), className);
+  EXPECT_EQ(messages.SendMessageA(window, WM_USER + 1, 2, 3), 5);
+
+  std::vector<uint8_t> record(108);
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * 7);
+  COPYDATASTRUCT data;
+  data.dwData = 42;
+  data.cbData = static_cast<uint32_t>(record.size());
+  data.lpData = record.data();
+  EXPECT_EQ(messages.SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 42);
+  EXPECT_EQ(received, record);
+  EXPECT_FALSE(messages.PostMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+  EXPECT_TRUE(messages.PostMessageA(window, WM_USER + 2, 0, 0));
+  EXPECT_EQ(messages.SendMessageA(window, WM_USER + 1, 0, 0), 0);  // queued in order before it
+  EXPECT_EQ(posted.load(), 1);
+
+  endpoint->Quit();
+  owner.join();
+  EXPECT_FALSE(messages.FindWindowA(className));
+  EXPECT_EQ(messages.GetClassNameA(window), "");
+  EXPECT_EQ(messages.SendMessageA(window, WM_USER + 1, 2, 3), 0);
+  EXPECT_FALSE(messages.PostMessageA(window, WM_USER + 2, 0, 0));
+}
+
+TEST(Win32WindowMessages, RegisteredNumbersAndAHandlersError) {
+  WindowMessages& messages = Win32WindowMessages();
+  const UINT refresh = messages.RegisterWindowMessageA("MoviroRefreshList");
+  EXPECT_GE(refresh, kFirstRegisteredMessage);
+  EXPECT_LE(refresh, kLastRegisteredMessage);
+  EXPECT_EQ(messages.RegisterWindowMessageA("moviroREFRESHlist"), refresh);
+  EXPECT_NE(messages.RegisterWindowMessageA("MoviroOther"), refresh);
+  EXPECT_EQ(messages.RegisterWindowMessageA(""), 0u);
+
+  auto endpoint = messages.OpenWindow(UniqueName("MoviroFailing"), [](const WindowMessage& m) {
+    if (m.Msg == WM_USER) throw std::runtime_error("handler failed");
+    return LRESULT{1};
+  });
+  EXPECT_TRUE(messages.PostMessageA(endpoint->Handle(), WM_USER, 0, 0));
+  EXPECT_THROW(endpoint->DispatchPending(), std::runtime_error);
+  EXPECT_TRUE(messages.PostMessageA(endpoint->Handle(), WM_USER + 5, 0, 0));
+  EXPECT_EQ(endpoint->WaitAndDispatch(1000), 1);
+  EXPECT_EQ(endpoint->WaitAndDispatch(20), 0);  // nothing waits: the time-out
 }
 
 TEST(Win32NamedEvents, AnotherHandleSignalsTheWaiter) {
@@ -64,6 +141,20 @@ TEST(Win32ProcessStarter, StartsAProgramDetachedAndRefusesAMissingOne) {
   std::filesystem::remove(marker, ignored);
   EXPECT_FALSE(Win32ProcessStarter().WinExec("Z:\\nonexistent\\nothing.exe /x", SW_SHOW));
   EXPECT_FALSE(Win32ProcessStarter().WinExec("", SW_SHOW));
+}
+
+TEST(Win32Services, CarriesTheSystemsBackends) {
+  const Services services = Win32Services(IdleTimers());
+  EXPECT_EQ(&services.Files, &Win32FileSystem());
+  EXPECT_EQ(&services.Messages, &Win32WindowMessages());
+  EXPECT_EQ(&services.Events, &Win32NamedEvents());
+  EXPECT_EQ(&services.Processes, &Win32ProcessStarter());
+  EXPECT_EQ(&services.Collation, &UserCollation());
+  EXPECT_EQ(&services.Modules, &SystemModuleLoader());
+  EXPECT_EQ(&services.Timers, &IdleTimers());
+  const int64_t now = services.Clock.UtcMilliseconds();
+  EXPECT_GT(now, 1700000000000LL);  // after November 2023
+  EXPECT_LT(now, 4102444800000LL);  // before 2100
 }
 
 }  // namespace

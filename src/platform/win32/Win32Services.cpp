@@ -1,6 +1,10 @@
 // The clock and the idle timers of the Win32 backend.
 #include "platform/win32/Win32Services.h"
 
+#include "platform/Services.h"
+#include "platform/win32/Win32Registry.h"
+
+// The system's headers come after the platform's: they spell some of its names as macros.
 #include "platform/win32/Win32Api.h"
 
 namespace platform {
@@ -43,6 +47,13 @@ Clock& Win32Clock() {
 Timers& IdleTimers() {
   static IdleTimerSource timers;
   return timers;
+}
+
+Services Win32Services(Timers& timers) {
+  return Services{
+      Win32FileSystem(),     Win32DefaultRegistry(), Win32WindowMessages(), Win32NamedEvents(),
+      Win32ProcessStarter(), UserCollation(),        Win32Clock(),          timers,
+      SystemModuleLoader()};
 }
 
 bool RunningUnderWine() {

@@ -1,5 +1,6 @@
-// The backends of this system on Windows, each one object for the process. Only their own
-// tests and the services object use them; everything else is handed the services object.
+// The services of this process on Windows, and the backends one by one, each one object for
+// the process. Only their own tests and the services object use the backends; everything else
+// is handed the services object.
 #pragma once
 
 #include "platform/Clock.h"
@@ -8,14 +9,22 @@
 
 namespace platform {
 
+struct Services;
+
 // Declared only: their headers use names that the system's headers take as macros, and this
 // header is included beside those.
 class ModuleLoader;
 class NamedEvents;
 class ProcessStarter;
+class WindowMessages;
+
+// timers is the timer source of the process's event loop; it must outlive the result.
+Services Win32Services(Timers& timers);
 
 // The files of this system: CreateFileW with the sharing modes, LockFile on byte ranges.
 FileSystem& Win32FileSystem();
+// The system's windows and window messages.
+WindowMessages& Win32WindowMessages();
 // The system's named events, in the user's session.
 NamedEvents& Win32NamedEvents();
 // Starts programs with the system's WinExec.
