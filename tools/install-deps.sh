@@ -5,12 +5,22 @@ set -euo pipefail
 packages=(
   ca-certificates g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev liblzma-dev libicu-dev libgumbo-dev libssl-dev libsqlite3-dev libsqlcipher-dev
+  zlib1g-dev liblzma-dev libicu-dev libgumbo-dev libssl-dev libsqlite3-dev libsqlcipher-dev sqlite3
   qt6-base-dev libgl-dev fonts-wqy-microhei qt6-translations-l10n
-  nlohmann-json3-dev clang libclang-rt-14-dev clang-format
+  nlohmann-json3-dev clang libclang-rt-14-dev clang-format dpkg-dev
 )
-if [ "${1:-}" = "--if-missing" ] && dpkg -s "${packages[@]}" >/dev/null 2>&1; then
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ "${1:-}" = "--if-missing" ] && [ ${#missing[@]} -eq 0 ]; then
   exit 0
+fi
+# Said before it starts: it needs the network and, as another user than root, sudo.
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing dependencies with apt-get: ${missing[*]}"
+else
+  echo "== installing dependencies with apt-get (all present; refreshing)"
 fi
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"

@@ -1,15 +1,18 @@
 // Appends, indexed point lookups and full scans on a table shaped like the
 // collection database's "category" table (18 fields, Blowfish, index on "id"),
 // side by side with SQLite 3 and SQLCipher on the same schema, and the Blowfish
-// decoding rate that bounds a full scan. 10,000 and 100,000 rows by default;
-// MOVIRO_BENCH_LARGE=1 adds 1,000,000.
+// decoding rate that bounds a full scan, and a text dump of the table by
+// moviro-db beside the sqlite3 shell's (whole processes). 10,000 and 100,000
+// rows by default; MOVIRO_BENCH_LARGE=1 adds 1,000,000.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -125,7 +128,7 @@ class EngineTable {
   bool Lookup(int64_t id) {
     Put(0, id);
     int32_t state;
-    const TIndexList& list = table_->IndexList(0);
+    const TIndexList& list = table_->ListOfIndex(0);
     const int32_t pos = table_->SearchIndexExact(buffers_, list, false, 0, state, 0);
     if (state != kSearchFound) return false;
     table_->ReadRecordData(buffers_, list, pos);
@@ -361,13 +364,16 @@ std::unique_ptr<Backend> MakeBackend(Kind kind, const std::string& path, bool cr
   }
 }
 
+std::string FilledPath(Kind kind, int64_t rows) {
+  return TempFolder() + "/filled-" + Name(kind) + "-" + std::to_string(rows);
+}
+
 // A filled table per backend and size, built once (untimed) for lookups and scans.
 Backend& Filled(Kind kind, int64_t rows) {
   static std::map<std::pair<int, int64_t>, std::unique_ptr<Backend>> cache;
   auto& slot = cache[{static_cast<int>(kind), rows}];
   if (!slot) {
-    const std::string path = TempFolder() + "/filled-" + Name(kind) + "-" + std::to_string(rows);
-    slot = MakeBackend(kind, path, true);
+    slot = MakeBackend(kind, FilledPath(kind, rows), true);
     for (int64_t id : Ids(rows)) slot->Append(id);
   }
   return *slot;
@@ -440,6 +446,78 @@ void BlowfishRecordDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Opening the filled table: the record table and the index table are read and
+// the index chain is walked into its list. Counters: the heap bytes the open
+// table holds per row.
+void Open(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  auto& backend = static_cast<EngineBackend&>(Filled(Kind::kEngine, rows));
+  TTinyDBFileIO& io = backend.t.FileIO();
+  for (auto _ : state) {
+    TTinyTableIO table(io);
+    table.SetTableName("category");
+    table.Open();
+    benchmark::DoNotOptimize(table.PhysicalList().Count());
+  }
+  {
+    // The allocator's own count of bytes in use (small and large blocks).
+    auto inUse = [] {
+      const struct mallinfo2 info = mallinfo2();
+      return static_cast<double>(info.uordblks + info.hblkhd);
+    };
+    const double before = inUse();
+    auto table = std::make_unique<TTinyTableIO>(io);
+    table->SetTableName("category");
+    table->Open();
+    state.counters["heap_bytes_per_row"] = (inUse() - before) / static_cast<double>(rows);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The anchor of Open: the same record-table and index-table blocks read in file
+// order with plain stream reads.
+void OpenAnchorRead(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  auto& backend = static_cast<EngineBackend&>(Filled(Kind::kEngine, rows));
+  TTinyTableIO table(backend.t.FileIO());
+  table.SetTableName("category");
+  table.Open();
+  std::vector<std::pair<int64_t, int32_t>> blocks;
+  for (int32_t at : table.RecTabBlockOffsets())
+    blocks.emplace_back(at, 4 + format::kEntriesPerBlock * format::kRecordTabEntrySize);
+  for (const auto& index : table.IdxTabBlockOffsets())
+    for (int32_t at : index)
+      blocks.emplace_back(at, 4 + format::kEntriesPerBlock * format::kIndexTabEntrySize);
+  std::sort(blocks.begin(), blocks.end());
+  std::vector<char> buffer(format::kIndexTabBlockSize + format::kRecordTabBlockSize);
+  for (auto _ : state) {
+    std::ifstream in(FilledPath(Kind::kEngine, rows), std::ios::binary);
+    for (const auto& [at, size] : blocks) {
+      in.seekg(at);
+      in.read(buffer.data(), size);
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// Whole processes side by side: moviro-db dumping the encrypted table as text,
+// and the sqlite3 shell printing the same rows of the plain SQLite file (each
+// row's number and all columns, tab-separated), both into /dev/null.
+void DumpProcess(benchmark::State& state, Kind kind) {
+  const int64_t rows = state.range(0);
+  Filled(kind, rows);
+  const std::string path = FilledPath(kind, rows);
+  const std::string command = kind == Kind::kEngine
+                                  ? std::string(MOVIRO_DB_PROGRAM) + " dump '" + path +
+                                        "' category --password " + kPassword + " >/dev/null"
+                                  : std::string(MOVIRO_SQLITE_SHELL) + " -batch -separator '\t' '" +
+                                        path + "' 'SELECT rowid, * FROM category' >/dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("the dump failed");
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -465,6 +543,20 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("ScanRecordByRecord/engine", ScanRecordByRecord)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond);
+      if (kind == Kind::kEngine && n >= 100000) {
+        benchmark::RegisterBenchmark("Open/engine", Open)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("OpenAnchorRead/blocks", OpenAnchorRead)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond);
+      }
+      if (kind != Kind::kSqlCipher && n >= 100000)
+        benchmark::RegisterBenchmark(
+            (std::string("DumpProcess/") + (kind == Kind::kEngine ? "moviro-db" : "sqlite3-shell"))
+                .c_str(),
+            DumpProcess, kind)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 // Throughput of the kit's digests and ciphers next to OpenSSL and zlib on the same
-// buffers: 16 MiB in one go, and one 65-byte stored field with a chain reset before it.
+// buffers: 16 MiB in one go, one 65-byte stored field with a chain reset before it,
+// and a batch of 65-byte fields deciphered in one call (as a run of records is).
 #include <benchmark/benchmark.h>
 #include <openssl/blowfish.h>
 #include <openssl/md4.h>
@@ -143,6 +144,78 @@ void KitCipherField(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kField});
 }
 
+template <typename Cipher>
+void KitDecipherLarge(benchmark::State& state) {
+  auto c = KeyedCipher<Cipher>(static_cast<uint8_t>(state.range(0)));
+  auto& buf = Buffer();
+  for (auto _ : state) {
+    c->DecodeBuffer(buf.data(), buf.data(), kLarge);
+    c->ResetChain();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kLarge});
+}
+
+template <typename Cipher>
+void KitDecipherField(benchmark::State& state) {
+  auto c = KeyedCipher<Cipher>(static_cast<uint8_t>(state.range(0)));
+  uint8_t field[kField];
+  std::memcpy(field, Buffer().data(), kField);
+  for (auto _ : state) {
+    c->ResetChain();
+    c->DecodeBuffer(field, field, kField);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kField});
+}
+
+// A batch of kBatch fields of 65 bytes, laid out with a stride of 72 bytes so that the
+// OpenSSL anchor, which reads a padded last block, works on the same layout.
+constexpr int kBatch = 256;
+constexpr int kStride = 72;
+
+std::vector<kit::TCodingUnit> BatchUnits() {
+  std::vector<kit::TCodingUnit> units(kBatch);
+  for (int i = 0; i < kBatch; ++i) {
+    uint8_t* p = Buffer().data() + i * kStride;
+    units[i] = {p, p, kField};
+  }
+  return units;
+}
+
+template <typename Cipher>
+void KitDecipherBatch(benchmark::State& state) {
+  auto c = KeyedCipher<Cipher>(static_cast<uint8_t>(state.range(0)));
+  const auto units = BatchUnits();
+  for (auto _ : state) {
+    c->DecodeBuffers(units.data(), kBatch);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kField} * kBatch);
+}
+
+void BM_Kit_Blowfish_Decipher_16MiB(benchmark::State& s) {
+  KitDecipherLarge<kit::TEnc_Blowfish>(s);
+}
+void BM_Kit_Twofish_Decipher_16MiB(benchmark::State& s) {
+  KitDecipherLarge<kit::TEnc_Twofish>(s);
+}
+void BM_Kit_Gost_Decipher_16MiB(benchmark::State& s) {
+  KitDecipherLarge<kit::TEnc_Gost>(s);
+}
+void BM_Kit_Blowfish_Decipher_Field65(benchmark::State& s) {
+  KitDecipherField<kit::TEnc_Blowfish>(s);
+}
+void BM_Kit_Blowfish_Decipher_Batch65(benchmark::State& s) {
+  KitDecipherBatch<kit::TEnc_Blowfish>(s);
+}
+void BM_Kit_Twofish_Decipher_Batch65(benchmark::State& s) {
+  KitDecipherBatch<kit::TEnc_Twofish>(s);
+}
+void BM_Kit_Gost_Decipher_Batch65(benchmark::State& s) {
+  KitDecipherBatch<kit::TEnc_Gost>(s);
+}
+
 void BM_Kit_Blowfish_16MiB(benchmark::State& s) {
   KitCipherLarge<kit::TEnc_Blowfish>(s);
 }
@@ -197,6 +270,44 @@ void BM_OpenSSL_Blowfish_CBC_Field65(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kField});
 }
 
+void BM_OpenSSL_Blowfish_CBC_Decipher_16MiB(benchmark::State& state) {
+  auto& buf = Buffer();
+  for (auto _ : state) {
+    uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    BF_cbc_encrypt(buf.data(), buf.data(), kLarge, &OpenSSLKey(), iv, BF_DECRYPT);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kLarge});
+}
+
+void BM_OpenSSL_Blowfish_CBC_Decipher_Field65(benchmark::State& state) {
+  uint8_t field[72] = {};
+  std::memcpy(field, Buffer().data(), kField);
+  const uint8_t vector[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (auto _ : state) {
+    uint8_t iv[8];
+    std::memcpy(iv, vector, 8);
+    BF_cbc_encrypt(field, field, kField, &OpenSSLKey(), iv, BF_DECRYPT);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kField});
+}
+
+// The batch of fields one CBC call each (OpenSSL has no call for several buffers).
+void BM_OpenSSL_Blowfish_CBC_Decipher_Batch65(benchmark::State& state) {
+  const uint8_t vector[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) {
+      uint8_t iv[8];
+      std::memcpy(iv, vector, 8);
+      uint8_t* p = Buffer().data() + i * kStride;
+      BF_cbc_encrypt(p, p, kField, &OpenSSLKey(), iv, BF_DECRYPT);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kField} * kBatch);
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenSSL_SHA1)->Unit(benchmark::kMillisecond);
@@ -217,5 +328,16 @@ BENCHMARK(BM_OpenSSL_Blowfish_CBC_Field65);
 BENCHMARK(BM_Kit_Blowfish_Field65)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kit_Twofish_Field65)->Arg(0);
 BENCHMARK(BM_Kit_Gost_Field65)->Arg(0);
+// Deciphering, where blocks are independent and go through the rounds side by side.
+BENCHMARK(BM_OpenSSL_Blowfish_CBC_Decipher_16MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kit_Blowfish_Decipher_16MiB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kit_Twofish_Decipher_16MiB)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kit_Gost_Decipher_16MiB)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSSL_Blowfish_CBC_Decipher_Field65);
+BENCHMARK(BM_Kit_Blowfish_Decipher_Field65)->Arg(0);
+BENCHMARK(BM_OpenSSL_Blowfish_CBC_Decipher_Batch65);
+BENCHMARK(BM_Kit_Blowfish_Decipher_Batch65)->Arg(0);
+BENCHMARK(BM_Kit_Twofish_Decipher_Batch65)->Arg(0);
+BENCHMARK(BM_Kit_Gost_Decipher_Batch65)->Arg(0);
 
 BENCHMARK_MAIN();

@@ -135,11 +135,12 @@ class NullDesktop : public window::IDesktop {
   void SetClipboardText(const std::string&) override {}
   void OpenUrl(const std::string&) override {}
   void StartProgram(const std::string&, const std::vector<std::string>&) override {}
+  bool ProgramExists(const std::string&) const override { return false; }
 };
 
 class NullCompanion : public window::ICompanionPort {
  public:
-  void SendAddDownload(const std::string&, std::int32_t) override {}
+  void SendAddDownloads(const std::vector<std::string>&, std::int32_t) override {}
 };
 
 constexpr int kMovies = 20;

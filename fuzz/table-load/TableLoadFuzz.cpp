@@ -52,7 +52,7 @@ void Exercise(TTinyDBFileIO& io, const std::string& name) {
   for (int32_t i = 0; i < table.IndexDefs().Count(); ++i)
     Guarded([&] {
       int32_t state;
-      table.SearchIndexExact(buffers, table.IndexList(i), false, 0, state, i);
+      table.SearchIndexExact(buffers, table.ListOfIndex(i), false, 0, state, i);
     });
   Guarded([&] { table.AppendRecordData(buffers, false); });
 }

@@ -52,8 +52,13 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
 
 class FormWindow : public FlashListWindow {
  public:
-  FormWindow(const platform::Services& platform, const std::optional<WindowScriptSettings>& script)
-      : script_(script), companion_(platform.Messages) {
+  FormWindow(const platform::Services& platform, const std::optional<WindowScriptSettings>& script,
+             const std::function<void(const std::string&)>& report)
+      : script_(script), companion_(platform.Messages, &platform.Registry) {
+    if (report)
+      companion_.OnSaved = [report](const companion::TSaveReport& r) {
+        report(companion::DescribeSaveReport(r));
+      };
     window::TFormShowAllSwfServices services;
     services.Desktop = &desktop_;
     services.Companion = &companion_;
@@ -94,11 +99,12 @@ class ModuleRuntime::Services : public ListFlashServices {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<FormWindow>(platform_, script_);
+    return std::make_unique<FormWindow>(platform_, script_, saveReport_);
   }
   void LogEvent(const std::string& text) override { eventLogger_->LogEvent(text); }
 
   std::optional<WindowScriptSettings> script_;
+  std::function<void(const std::string&)> saveReport_;
 
  private:
   const platform::Services& platform_;
@@ -145,6 +151,10 @@ ModuleRuntime::~ModuleRuntime() {
     for (const QPointer<QWidget>& widget : windows) delete widget.data();
     application_.reset();
   }
+}
+
+void ModuleRuntime::SetSaveReport(std::function<void(const std::string&)> report) {
+  services_->saveReport_ = std::move(report);
 }
 
 void ModuleRuntime::SetWindowScript(std::optional<WindowScriptSettings> script) {

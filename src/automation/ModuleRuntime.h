@@ -4,6 +4,7 @@
 // loading thread and destroyed, in reverse order, right before unloading.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ class ModuleRuntime {
   // The module's platform services: the system's, with the toolkit's timers.
   const platform::Services& Platform() const { return *platform_; }
   void SetWindowScript(std::optional<WindowScriptSettings> script);
+  // Who hears what the companion received after each Save (null: nobody).
+  void SetSaveReport(std::function<void(const std::string&)> report);
 
  private:
   class Services;

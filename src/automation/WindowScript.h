@@ -18,4 +18,10 @@ struct MoviroWindowScript {
 // later calls (copied; null returns the window to the user).
 #define MOVIRO_SET_WINDOW_SCRIPT "MoviroSetWindowScript"
 typedef void (*MoviroSetWindowScriptFn)(const struct MoviroWindowScript* script);
+
+// Entry point name and type of the module's export that names who hears, after each Save with
+// ticked movies, one line on what the companion received (null: nobody).
+#define MOVIRO_SET_SAVE_REPORT "MoviroSetSaveReport"
+typedef void (*MoviroSaveReportFn)(void* context, const char* report);
+typedef void (*MoviroSetSaveReportFn)(MoviroSaveReportFn report, void* context);
 }

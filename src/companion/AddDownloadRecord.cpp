@@ -11,6 +11,11 @@ namespace companion {
 TAddDownloadRecord TAddDownloadRecord::Make(std::string_view url, int32_t categoryId) {
   TAddDownloadRecord record;
   size_t length = std::min(url.size(), kRecordUrlCapacity);
+  // A cut URL ends before a character that would not fit whole: stepping back
+  // over UTF-8 continuation bytes (10xxxxxx) lands on the start of that character.
+  if (length < url.size()) {
+    while (length > 0 && (static_cast<unsigned char>(url[length]) & 0xC0) == 0x80) --length;
+  }
   record.UrlLength = static_cast<uint8_t>(length);
   std::copy_n(url.data(), length, record.Url.data());
   record.CategoryId = categoryId;

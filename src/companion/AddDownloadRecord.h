@@ -28,7 +28,8 @@ struct TAddDownloadRecord {
   std::array<char, kRecordUrlCapacity> Url{};  // bytes after UrlLength stay 0
   int32_t CategoryId = 0;
 
-  // The record for a URL (its first 100 bytes when longer) and category.
+  // The record for a URL (when longer than 100 bytes, its first 100 bytes, less
+  // the start of a UTF-8 character that would be cut) and category.
   static TAddDownloadRecord Make(std::string_view url, int32_t categoryId);
   // The URL the record carries (UrlLength bytes of Url).
   std::string UrlText() const { return std::string(Url.data(), UrlLength); }

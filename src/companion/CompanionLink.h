@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/NamedEvent.h"
 #include "platform/ProcessStart.h"
@@ -38,9 +39,9 @@ CompanionServices CompanionServicesOf(const platform::Services& services);
 
 // The install folder from "installpath" under HKEY_CURRENT_USER
 // "\SoftWare\moviro\" (the key is created when missing); "" when the value is
-// missing or the key cannot be opened. A value that is no string throws
-// platform::ERegistryException "Invalid data type for 'installpath'"; a
-// registry file that does not parse throws too.
+// missing or the key cannot be opened (also when the registry file does not
+// parse). A value that is no string throws platform::ERegistryException
+// "Invalid data type for 'installpath'".
 std::string ReadInstallPath(platform::Registry& registry);
 
 // Reads `installPath` afresh (kept when the key cannot be opened); when no
@@ -54,6 +55,28 @@ bool StartCompanionIfNeeded(std::string& installPath, const CompanionServices& s
 // False when no main window was found (nothing is delivered).
 bool SendAddDownload(const std::string& url, int32_t categoryId, platform::WindowMessages& windows);
 
+// How long one Save may wait on the companion for all of its records.
+inline constexpr int kSaveTimeoutMs = 10000;
+
+// What became of the records of one Save.
+struct TSaveReport {
+  std::size_t Delivered = 0;  // records the companion answered
+  std::size_t Total = 0;      // records that were due
+  std::string Reason;         // why the rest were not delivered; "" when all were
+};
+
+// Sends each movie as SendAddDownload does (the window looked up for each),
+// all within one overall deadline of timeoutMs: a companion that stops
+// answering costs the Save at most that long. `registry` (may be null) tells
+// a missing companion from a missing install path in the reason.
+TSaveReport SendAddDownloads(const std::vector<std::string>& urls, int32_t categoryId,
+                             platform::WindowMessages& windows, platform::Registry* registry,
+                             int timeoutMs = kSaveTimeoutMs);
+
+// One line for the user: "the companion received 2 of 3 movies" or
+// "no movie could be delivered: <reason>".
+std::string DescribeSaveReport(const TSaveReport& report);
+
 // The registered number of "ref1", as last obtained by RegisterRefreshMessage
 // or PostRefresh; 0 before.
 extern platform::UINT RefreshMessage;
@@ -62,7 +85,8 @@ extern platform::UINT RefreshMessage;
 platform::UINT RegisterRefreshMessage(platform::WindowMessages& windows);
 
 // Posts "ref1" (wParam 0, lParam 0) to the companion's main window without
-// waiting; false when no main window exists (nothing is posted).
+// waiting; false when no main window exists or "ref1" has no number (nothing
+// is posted).
 bool PostRefresh(platform::WindowMessages& windows);
 
 }  // namespace companion

@@ -2,6 +2,7 @@
 #include "engine/BlobStreams.h"
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 
 namespace engine {
 
@@ -52,7 +53,7 @@ void TOptimBlobStream::Clear() {
 
 TTinyBlobStream::TTinyBlobStream(TBlobStreamHost* host, int32_t fieldNo, TBlobStreamMode mode)
     : host_(host), fieldNo_(fieldNo), mode_(mode) {
-  if (!host_) DatabaseError("Invalid class typecast");
+  if (!host_) DatabaseError(msg::kInvalidTypecast);
   if (mode_ == bmRead || mode_ == bmReadWrite) LoadBlob();
   opened_ = true;
   if (mode_ == bmWrite) Truncate();

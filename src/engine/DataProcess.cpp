@@ -9,15 +9,12 @@
 #include "engine/Compress_Zlib.h"
 #include "engine/DatabaseError.h"
 #include "engine/EncAlgo.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
 #include "platform/Collation.h"
 
 namespace engine {
 namespace {
-
-constexpr char kCompressNotFound[] = "压缩算法模块“%s”未找到";
-constexpr char kEncryptNotFound[] = "加密算法模块“%s”未找到";
-constexpr char kNoAlgo[] = "常规错误";
 
 void AddTo(TAlgoRegistry& list, const TDataProcessAlgoClass& cls, std::string_view name) {
   for (auto& entry : list) {
@@ -111,6 +108,13 @@ void TEncryptAlgo::CodeStream(TStream& source, TStream& dest, bool encode, int64
   DoProgress(0, 0, encode);
 }
 
+void TEncryptAlgo::DecodeBuffers(const kit::TCodingUnit* units, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    DecodeBuffer(units[k].Source, units[k].Dest, units[k].Size);
+    Reset();
+  }
+}
+
 void TEncryptAlgo::DoProgress(int64_t current, int64_t total, bool encode) {
   int32_t percent = 0;
   if (total != 0) {
@@ -157,7 +161,7 @@ void TDataProcessMgr::DecodeStream(TStream& source, TStream& dest, int64_t size)
 }
 
 TDataProcessAlgo& TDataProcessMgr::CheckAlgo() const {
-  if (!algo_) DatabaseError(kNoAlgo);
+  if (!algo_) DatabaseError(msg::kNoAlgo);
   return *algo_;
 }
 
@@ -177,7 +181,7 @@ int32_t TCompressMgr::FindAlgo(std::string_view name) {
 }
 
 void TCompressMgr::SelectAlgo(std::string_view name) {
-  Select(CompressAlgoList(), name, kCompressNotFound);
+  Select(CompressAlgoList(), name, msg::kCompressNotFound);
 }
 
 void TCompressMgr::ConnectProgress(TDataProcessAlgo& algo) {
@@ -196,7 +200,7 @@ int32_t TEncryptMgr::FindAlgo(std::string_view name) {
 
 void TEncryptMgr::SelectAlgo(std::string_view name) {
   try {
-    Select(EncryptAlgoList(), name, kEncryptNotFound);
+    Select(EncryptAlgoList(), name, msg::kEncryptNotFound);
   } catch (...) {
     cipher_ = dynamic_cast<TEncryptAlgo*>(Algo());
     throw;
@@ -216,7 +220,7 @@ void TEncryptMgr::ConnectProgress(TDataProcessAlgo& algo) {
 
 TEncryptAlgo& TEncryptMgr::Cipher() const {
   // A class registered for encryption that is no cipher cannot code buffers.
-  if (cipher_ == nullptr) DatabaseError(kNoAlgo);
+  if (cipher_ == nullptr) DatabaseError(msg::kNoAlgo);
   return *cipher_;
 }
 
@@ -272,6 +276,17 @@ void TEncryptMgr::SetMode(uint8_t mode) {
 void TEncryptMgr::InitKey(std::string_view text) {
   Cipher().InitKey(text);
 }
+void TEncryptMgr::DecodeBuffers(const kit::TCodingUnit* units, int32_t count) {
+  TEncryptAlgo& cipher = Cipher();
+  try {
+    cipher.DecodeBuffers(units, count);
+  } catch (...) {
+    cipher.Reset();
+    throw;
+  }
+  cipher.Reset();
+}
+
 void TEncryptMgr::Reset() {
   Cipher().Reset();
 }

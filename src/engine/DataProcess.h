@@ -15,6 +15,10 @@
 
 #include "framework/Stream.h"
 
+namespace kit {
+struct TCodingUnit;
+}
+
 namespace engine {
 
 using framework::EStreamError;
@@ -83,6 +87,10 @@ class TEncryptAlgo : public TDataProcessAlgo {
   // Code size bytes; source and dest may be the same memory; length kept.
   virtual void EncodeBuffer(const void* source, void* dest, int32_t size) = 0;
   virtual void DecodeBuffer(const void* source, void* dest, int32_t size) = 0;
+  // Decodes count independent buffers, each as DecodeBuffer followed by Reset
+  // would; the buffers must not overlap one another. The base version does just
+  // that; a cipher that can work on several buffers at once overrides it.
+  virtual void DecodeBuffers(const kit::TCodingUnit* units, int32_t count);
 
  protected:
   static constexpr int32_t kPieceSize = 4096;
@@ -149,6 +157,8 @@ class TEncryptMgr : public TDataProcessMgr {
   void DecodeStream(TStream& source, TStream& dest, int64_t size) override;
   void EncodeBuffer(const void* source, void* dest, int32_t size);
   void DecodeBuffer(const void* source, void* dest, int32_t size);
+  // count independent units in one call, each coded as by DecodeBuffer.
+  void DecodeBuffers(const kit::TCodingUnit* units, int32_t count);
   void SetMode(uint8_t mode);
   void InitKey(std::string_view text);
   void Reset();

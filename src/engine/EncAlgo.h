@@ -23,6 +23,9 @@ class TEncAlgo_Base : public TEncryptAlgo {
   void DecodeBuffer(const void* source, void* dest, int32_t size) override {
     cipher_->DecodeBuffer(source, dest, size);
   }
+  void DecodeBuffers(const kit::TCodingUnit* units, int32_t count) override {
+    cipher_->DecodeBuffers(units, count);
+  }
 
   kit::TEncrypt& Cipher() { return *cipher_; }
 

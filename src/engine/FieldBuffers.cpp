@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/BlobStreams.h"
+#include "engine/TinyDateTime.h"
 
 namespace engine {
 
@@ -17,44 +18,6 @@ bool IsStringType(int32_t fieldType) {
   return fieldType == ftString || fieldType == ftFixedChar || fieldType == ftWideString ||
          fieldType == ftGuid;
 }
-
-namespace {
-
-// Day number with 0001-01-01 as day 1, to a civil date.
-void CivilFromDayNumber(int64_t dayNumber, int64_t& y, unsigned& m, unsigned& d) {
-  // Shift to days since 1970-01-01 (day 719163), then the usual civil algorithm.
-  int64_t z = dayNumber - 719163 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-}
-
-std::string DateText(int64_t dayNumber) {
-  if (dayNumber < 1 || dayNumber > 3652059) return {};  // outside 0001-01-01..9999-12-31
-  int64_t y;
-  unsigned m, d;
-  CivilFromDayNumber(dayNumber, y, m, d);
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld-%02u-%02u", static_cast<long long>(y), m, d);
-  return text;
-}
-
-std::string TimeText(int64_t ms) {
-  if (ms < 0 || ms >= 86400000) return {};
-  char text[16];
-  const int64_t s = ms / 1000;
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(s / 3600),
-                static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
-  return text;
-}
-
-}  // namespace
 
 TOptimBlobStream* TFieldBufferItem::BlobStream() const {
   return IsBlob() ? static_cast<TOptimBlobStream*>(Buffer) : nullptr;
@@ -108,17 +71,8 @@ std::string TFieldBufferItem::AsText() const {
     case ftTime:
       return TimeText(LoadFieldValue<int32_t>(p));
     case ftDateTime: {
-      const double v = LoadFieldValue<double>(p);
-      if (!std::isfinite(v) || std::fabs(v) > 9e17) return {};
-      const int64_t total = std::llround(v);
-      int64_t days = total / 86400000;
-      int64_t ms = total % 86400000;
-      if (ms < 0) {
-        ms += 86400000;
-        --days;
-      }
-      const std::string date = DateText(days);
-      return date.empty() ? date : date + " " + TimeText(ms);
+      const auto parts = SplitDateTime(LoadFieldValue<double>(p));
+      return parts ? DateText(parts->DayNumber) + " " + TimeText(parts->Ms) : std::string();
     }
     case ftLargeint:
       return std::to_string(LoadFieldValue<int64_t>(p));

@@ -183,6 +183,16 @@ void TIndexList::Assign(const std::vector<TRecordRef>& refs) {
   leaves_.clear();
   // Leaves filled to three quarters leave room for inserts before splits.
   constexpr int32_t kFill = kLeafSize * 3 / 4;
+  constexpr int32_t kInnerFill = kInnerSize * 3 / 4;
+  // The nodes are counted first, so that the node arrays hold no spare room.
+  const size_t leafCount = (refs.size() + kFill - 1) / kFill;
+  size_t innerCount = 0;
+  for (size_t n = leafCount; n > 1; n = (n + kInnerFill - 1) / kInnerFill)
+    innerCount += (n + kInnerFill - 1) / kInnerFill;
+  leaves_ = std::vector<Leaf>();
+  inners_ = std::vector<Inner>();
+  leaves_.reserve(leafCount);
+  inners_.reserve(innerCount);
   std::vector<int32_t> level;
   std::vector<int32_t> sizes;
   for (size_t at = 0; at < refs.size(); at += kFill) {
@@ -195,7 +205,6 @@ void TIndexList::Assign(const std::vector<TRecordRef>& refs) {
     sizes.push_back(n);
   }
   height_ = 0;
-  constexpr int32_t kInnerFill = kInnerSize * 3 / 4;
   while (level.size() > 1) {
     std::vector<int32_t> up;
     std::vector<int32_t> upSizes;

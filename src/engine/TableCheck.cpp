@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/EntryChain.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyTableIO.h"
 
@@ -18,13 +19,15 @@ class Checker {
       : io_(io), progress_(progress), size_(io.FileSize()) {}
 
   std::vector<TCheckIssue> Run() {
+    // The count as stored: the directory copy is clamped to what it can hold.
+    uint8_t rawCount[4];
+    io_.ReadBuffer(format::kTableTabOffset, rawCount, 4);
+    const int32_t storedCount = format::DecodeInt32(rawCount);
+    if (storedCount < 0 || storedCount > format::kMaxTables)
+      Issue(format::kTableTabOffset,
+            "table count " + std::to_string(storedCount) + " is outside 0..256");
     io_.ReadTableTab();
     const format::TTableTab& tab = io_.TableTab();
-    if (tab.TableCount < 0 || tab.TableCount > format::kMaxTables) {
-      Issue(format::kTableTabOffset,
-            "table count " + std::to_string(tab.TableCount) + " is outside 0..256");
-      return issues_;
-    }
     std::vector<std::string> names;
     for (int32_t t = 0; t < tab.TableCount; ++t) {
       const int32_t at = tab.TableHeaderOffset[static_cast<size_t>(t)];
@@ -39,7 +42,15 @@ class Checker {
       totalRecords_ += std::max(header.RecordTotal, 0);
       names.push_back(header.TableName);
     }
-    for (const std::string& name : names) CheckTable(name);
+    // Whatever stops the check of one table (a read past the end of a damaged
+    // file) is reported, and the next table is checked.
+    for (const std::string& name : names) {
+      try {
+        CheckTable(name);
+      } catch (const std::exception& e) {
+        Issue(0, std::string("check stopped: ") + e.what());
+      }
+    }
     if (progress_) progress_(100);
     return issues_;
   }
@@ -64,32 +75,42 @@ class Checker {
   std::vector<std::vector<uint8_t>> ReadChain(int64_t first, int32_t total, int32_t entrySize,
                                               const std::string& what) {
     std::vector<std::vector<uint8_t>> blocks;
-    const int32_t blockSize = 4 + format::kEntriesPerBlock * entrySize;
     const int32_t needed = (total + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock;
-    int64_t pos = first;
-    for (int32_t k = 0; k < needed; ++k) {
-      if (!Inside(pos, blockSize)) {
-        Issue(pos, what + " block " + std::to_string(k) + " at " + std::to_string(pos) +
-                       " lies outside the file (" + std::to_string(needed) + " blocks needed)");
-        break;
-      }
-      std::vector<uint8_t> block(static_cast<size_t>(blockSize));
-      io_.ReadBuffer(pos, block.data(), blockSize);
-      const int32_t link = format::DecodeInt32(block.data());
-      if (k == needed - 1 && link != 0)
-        Issue(pos, what + " last block links on to " + std::to_string(link));
-      if (k == needed - 1) {
-        const int32_t used = total - k * format::kEntriesPerBlock;
-        for (int32_t e = used; e < format::kEntriesPerBlock; ++e)
-          if (std::any_of(block.begin() + 4 + e * entrySize,
-                          block.begin() + 4 + (e + 1) * entrySize, [](uint8_t b) { return b; })) {
-            Issue(pos + 4 + e * entrySize,
-                  what + " unused entry " + std::to_string(e) + " of the last block is not zero");
-            break;
-          }
-      }
-      blocks.push_back(std::move(block));
-      pos = link;
+    try {
+      WalkEntryChain(
+          [this](int64_t at, void* buffer, int32_t size) { io_.ReadBuffer(at, buffer, size); },
+          size_, first, total, entrySize, what,
+          [&](const TChainBlock& b) {
+            if (b.Index == needed - 1 && b.Link != 0)
+              Issue(b.Offset, what + " last block links on to " + std::to_string(b.Link));
+            // The unused entries of the last block are read apart: the walk
+            // reads only the entries in use.
+            if (b.Index == needed - 1 && b.Count < format::kEntriesPerBlock) {
+              const int32_t rest = (format::kEntriesPerBlock - b.Count) * entrySize;
+              const int64_t at = b.Offset + 4 + int64_t{b.Count} * entrySize;
+              if (!Inside(at, rest)) {
+                Issue(b.Offset, what + " last block is cut short by the end of the file");
+              } else {
+                std::vector<uint8_t> unused(static_cast<size_t>(rest));
+                io_.ReadBuffer(at, unused.data(), rest);
+                for (int32_t e = 0; e * entrySize < rest; ++e)
+                  if (std::any_of(unused.begin() + e * entrySize,
+                                  unused.begin() + (e + 1) * entrySize,
+                                  [](uint8_t v) { return v; })) {
+                    Issue(at + e * entrySize, what + " unused entry " +
+                                                  std::to_string(b.Count + e) +
+                                                  " of the last block is not zero");
+                    break;
+                  }
+              }
+            }
+            std::vector<uint8_t> block(static_cast<size_t>(4 + b.Count * entrySize));
+            format::EncodeInt32(block.data(), b.Link);
+            std::copy(b.Entries, b.Entries + b.Count * entrySize, block.begin() + 4);
+            blocks.push_back(std::move(block));
+          });
+    } catch (const EChainDamage& e) {
+      Issue(e.Offset(), e.what());
     }
     return blocks;
   }
@@ -98,6 +119,7 @@ class Checker {
     prefix_ = "table \"" + name + "\": ";
     TTinyTableIO table(io_);
     table.SetTableName(name);
+    table.SetMendOnOpen(false);
     try {
       table.Open();
     } catch (const std::exception& e) {
@@ -122,8 +144,11 @@ class Checker {
     // Record table.
     const auto recBlocks =
         ReadChain(header.RecTabOffset, total, format::kRecordTabEntrySize, "record-table");
-    std::vector<format::TRecordTabItem> items(static_cast<size_t>(total), {0, true});
-    std::vector<bool> known(static_cast<size_t>(total), false);
+    // Sized by the entries the chain holds, not by the stored total.
+    const int32_t counted = static_cast<int32_t>(std::min<int64_t>(
+        total, static_cast<int64_t>(recBlocks.size()) * format::kEntriesPerBlock));
+    std::vector<format::TRecordTabItem> items(static_cast<size_t>(counted), {0, true});
+    std::vector<bool> known(static_cast<size_t>(counted), false);
     int64_t blockPos = header.RecTabOffset;
     for (size_t k = 0; k < recBlocks.size(); ++k) {
       for (int32_t e = 0; e < format::kEntriesPerBlock; ++e) {
@@ -143,43 +168,81 @@ class Checker {
       blockPos = format::DecodeInt32(recBlocks[k].data());
     }
 
-    // Fixed parts: blob areas and text padding of every live record.
-    std::vector<uint8_t> fixed(static_cast<size_t>(table.RecSize()));
-    std::vector<uint8_t> plain;
-    for (int32_t n = 0; n < total; ++n) {
-      Step();
-      if (!known[n] || items[n].DeleteFlag || !Inside(items[n].DataOffset, table.RecSize()))
-        continue;
-      io_.ReadBuffer(items[n].DataOffset, fixed.data(), table.RecSize());
-      for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
-        const int32_t type = table.FieldDefs().Items(f).FieldType;
-        const int64_t slotAt = int64_t{items[n].DataOffset} + table.FieldOffsets()[f];
-        const std::string where = "record " + std::to_string(n) + " field \"" +
-                                  table.FieldDefs().Items(f).Name() + "\": ";
-        if (IsBlobType(type)) {
-          CheckBlob(fixed.data() + table.FieldOffsets()[f], slotAt, where);
-        } else if (IsStringType(type)) {
-          const int32_t slotSize =
-              format::FieldSlotSize(type, table.FieldDefs().Items(f).FieldSize);
-          plain.resize(static_cast<size_t>(slotSize));
-          io_.DecodeField(fixed.data() + table.FieldOffsets()[f], plain.data(),
-                          table.FieldIsEncrypted(f), slotSize);
-          const uint8_t* p = plain.data();
-          const size_t size = plain.size();
-          const size_t len = strnlen(reinterpret_cast<const char*>(p), size);
-          if (len == size)
-            Issue(slotAt, where + "text has no terminator within its slot");
-          else if (std::any_of(p + len, p + size, [](uint8_t b) { return b; }))
-            Issue(slotAt, where + "bytes after the text's terminator are not zero");
+    // Fixed parts: blob areas and text padding of every live record. Records
+    // that lie one after another are read together, and the text slots of a
+    // run are deciphered in one batch.
+    const int32_t recSize = table.RecSize();
+    const size_t runMax = static_cast<size_t>(std::clamp(32768 / std::max(recSize, 1), 1, 64));
+    std::vector<int32_t> run;
+    std::vector<uint8_t> fixed, plain;
+    std::vector<TSlotCoding> slots;
+    auto checkRun = [&] {
+      if (run.empty()) return;
+      const size_t bytes = run.size() * static_cast<size_t>(recSize);
+      fixed.resize(bytes);
+      plain.assign(bytes, 0);
+      io_.ReadBuffer(items[run.front()].DataOffset, fixed.data(), static_cast<int64_t>(bytes));
+      slots.clear();
+      for (size_t k = 0; k < run.size(); ++k)
+        for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+          const TTinyFieldDef& def = table.FieldDefs().Items(f);
+          if (!IsStringType(def.FieldType)) continue;
+          const size_t at = k * static_cast<size_t>(recSize) + table.FieldOffsets()[f];
+          slots.push_back({fixed.data() + at, plain.data() + at,
+                           format::FieldSlotSize(def.FieldType, def.FieldSize),
+                           table.FieldIsEncrypted(f)});
+        }
+      io_.DecodeFields(slots.data(), static_cast<int32_t>(slots.size()));
+      for (size_t k = 0; k < run.size(); ++k) {
+        const int32_t n = run[k];
+        for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+          const TTinyFieldDef& def = table.FieldDefs().Items(f);
+          const size_t at = k * static_cast<size_t>(recSize) + table.FieldOffsets()[f];
+          const int64_t slotAt = int64_t{items[n].DataOffset} + table.FieldOffsets()[f];
+          const std::string where =
+              "record " + std::to_string(n) + " field \"" + def.Name() + "\": ";
+          if (IsBlobType(def.FieldType)) {
+            if (CheckBlob(fixed.data() + at, slotAt, where)) {
+              // The stored bytes must decode (decipher, then decompress).
+              try {
+                TMemoryStream decoded;
+                table.FetchBlob(decoded, static_cast<int32_t>(slotAt), table.FieldIsEncrypted(f),
+                                table.FieldIsCompressed(f));
+              } catch (const std::exception& e) {
+                Issue(slotAt, where + "blob cannot be decoded: " + e.what());
+              }
+            }
+          } else if (IsStringType(def.FieldType)) {
+            const uint8_t* p = plain.data() + at;
+            const auto size =
+                static_cast<size_t>(format::FieldSlotSize(def.FieldType, def.FieldSize));
+            const size_t len = strnlen(reinterpret_cast<const char*>(p), size);
+            if (len == size)
+              Issue(slotAt, where + "text has no terminator within its slot");
+            else if (std::any_of(p + len, p + size, [](uint8_t b) { return b; }))
+              Issue(slotAt, where + "bytes after the text's terminator are not zero");
+          }
         }
       }
+      run.clear();
+    };
+    for (int32_t n = 0; n < counted; ++n) {
+      Step();
+      if (!known[n] || items[n].DeleteFlag || !Inside(items[n].DataOffset, recSize)) continue;
+      if (!run.empty() &&
+          (run.size() == runMax ||
+           int64_t{items[n].DataOffset} != int64_t{items[run.back()].DataOffset} + recSize))
+        checkRun();
+      run.push_back(n);
     }
+    checkRun();
 
     for (int32_t i = 0; i < table.IndexDefs().Count(); ++i)
       CheckIndex(table, i, items, known, headerAt);
   }
 
-  void CheckBlob(const uint8_t* slot, int64_t slotAt, const std::string& where) {
+  // True when the blob's area lies in the file.
+  bool CheckBlob(const uint8_t* slot, int64_t slotAt, const std::string& where) {
     const format::TBlobHeader blob = format::TBlobHeader::DecodeFrom(slot);
     if (std::any_of(slot + 12, slot + 20, [](uint8_t b) { return b; }))
       Issue(slotAt + 12, where + "reserved bytes of the blob header are not zero");
@@ -187,24 +250,27 @@ class Checker {
         blob.AreaSize <= blob.DataSize) {
       Issue(slotAt, where + "blob length " + std::to_string(blob.DataSize) + " does not fit area " +
                         std::to_string(blob.AreaSize));
-      return;
+      return false;
     }
     if (!Inside(blob.DataOffset, blob.AreaSize)) {
       Issue(slotAt, where + "blob area at " + std::to_string(blob.DataOffset) + " (" +
                         std::to_string(blob.AreaSize) + " bytes) lies outside the file");
-      return;
+      return false;
     }
     const int32_t filler = format::kBlobAreaUnit - blob.DataSize % format::kBlobAreaUnit;
     std::vector<uint8_t> tail(static_cast<size_t>(filler));
     io_.ReadBuffer(int64_t{blob.DataOffset} + blob.DataSize, tail.data(), filler);
     if (std::any_of(tail.begin(), tail.end(), [](uint8_t b) { return b; }))
       Issue(int64_t{blob.DataOffset} + blob.DataSize, where + "blob filler bytes are not zero");
+    return true;
   }
 
   void CheckIndex(TTinyTableIO& table, int32_t i, const std::vector<format::TRecordTabItem>& items,
                   const std::vector<bool>& known, int32_t headerAt) {
     const format::TIndexHeader& ih = table.TableHeader().IndexHeader[i];
-    const int32_t total = table.TableHeader().RecordTotal;
+    // Records beyond the record table's chain are not known; a chain that
+    // reaches them is reported below.
+    const int32_t total = static_cast<int32_t>(items.size());
     const std::string what = "index \"" + table.IndexDefs().Items(i).Name() + "\"";
     const int64_t entryAt = headerAt + format::kThIndexTab + format::kIndexEntrySize * i;
     const auto blocks = ReadChain(ih.IndexOffset, total, format::kIndexTabEntrySize, what);
@@ -244,6 +310,7 @@ class Checker {
     int32_t prevLive = -1;
     int32_t steps = 0;
     std::vector<std::vector<uint8_t>> keyValues(static_cast<size_t>(table.FieldDefs().Count()));
+    const bool unique = (table.IndexDefs().Items(i).Options & (tiPrimary | tiUnique)) != 0;
     TMemoryStream value;
     for (; cur >= 0 && steps < total; ++steps) {
       if (seen[cur]) {
@@ -256,23 +323,35 @@ class Checker {
                            " whose index entry is missing");
         break;
       }
-      if (known[cur] && !items[cur].DeleteFlag) {
+      // Records whose fixed part is not in the file are reported above and
+      // take no part in the key order.
+      if (known[cur] && !items[cur].DeleteFlag && Inside(items[cur].DataOffset, table.RecSize())) {
         if (prevLive >= 0) {
-          TFieldBuffers key;
-          for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
-            const TTinyFieldDef& def = table.FieldDefs().Items(f);
-            if (IsBlobType(def.FieldType)) {
-              key.Add(nullptr, 0, 0);
-              continue;
+          try {
+            TFieldBuffers key;
+            for (int32_t f = 0; f < table.FieldDefs().Count(); ++f) {
+              const TTinyFieldDef& def = table.FieldDefs().Items(f);
+              if (IsBlobType(def.FieldType)) {
+                key.Add(nullptr, 0, 0);
+                continue;
+              }
+              table.ReadFieldValue(value, prevLive, f);
+              keyValues[f] = value.Bytes();
+              key.Add(keyValues[f].data(), def.FieldType,
+                      static_cast<int32_t>(keyValues[f].size()));
             }
-            table.ReadFieldValue(value, prevLive, f);
-            keyValues[f] = value.Bytes();
-            key.Add(keyValues[f].data(), def.FieldType, static_cast<int32_t>(keyValues[f].size()));
+            const TRecordRef ref{items[cur].DataOffset, cur};
+            const int32_t order = table.CompareKeyWithRecord(key, ref, i);
+            if (order > 0)
+              Issue(entryAt, what + " chain leaves key order: record " + std::to_string(prevLive) +
+                                 " comes before record " + std::to_string(cur));
+            if (order == 0 && unique)
+              Issue(entryAt, what + " is unique but records " + std::to_string(prevLive) + " and " +
+                                 std::to_string(cur) + " hold the same key");
+          } catch (const std::exception& e) {
+            Issue(entryAt, what + " keys of records " + std::to_string(prevLive) + " and " +
+                               std::to_string(cur) + " cannot be compared: " + e.what());
           }
-          const TRecordRef ref{items[cur].DataOffset, cur};
-          if (table.CompareKeyWithRecord(key, ref, i) > 0)
-            Issue(entryAt, what + " chain leaves key order: record " + std::to_string(prevLive) +
-                               " comes before record " + std::to_string(cur));
         }
         prevLive = cur;
       }

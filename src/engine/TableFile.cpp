@@ -2,13 +2,14 @@
 #include "engine/TableFile.h"
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
 
 namespace engine {
 
 void TTableFile::DecodeFields(const TSlotCoding* slots, int32_t count) {
   for (int32_t k = 0; k < count; ++k)
-    DecodeField(slots[k].Source, slots[k].Dest, slots[k].Size, slots[k].Encrypted);
+    DecodeField(slots[k].Source, slots[k].Dest, slots[k].Encrypted, slots[k].Size);
 }
 
 void TDBFileTableFile::Lock() {
@@ -49,15 +50,23 @@ int32_t TDBFileTableFile::FindTable(const std::string& name) {
 int32_t TDBFileTableFile::TableHeaderOffset(int32_t tableIdx) {
   const format::TTableTab& tab = fileIO_.TableTab();
   if (tableIdx < 0 || tableIdx >= tab.TableCount || tableIdx >= format::kMaxTables)
-    DatabaseError("表的序号无效");
+    DatabaseError(msg::kBadTableNumber);
   return tab.TableHeaderOffset[static_cast<size_t>(tableIdx)];
 }
 
-void TDBFileTableFile::EncodeField(const void* source, void* dest, int32_t size, bool encrypt) {
+void TDBFileTableFile::ReloadDirectory() {
+  fileIO_.ReadTableTab();
+}
+
+int32_t TDBFileTableFile::TableCount() {
+  return fileIO_.TableTab().TableCount;
+}
+
+void TDBFileTableFile::EncodeField(const void* source, void* dest, bool encrypt, int32_t size) {
   fileIO_.EncodeField(source, dest, encrypt, size);
 }
 
-void TDBFileTableFile::DecodeField(const void* source, void* dest, int32_t size, bool encrypt) {
+void TDBFileTableFile::DecodeField(const void* source, void* dest, bool encrypt, int32_t size) {
   fileIO_.DecodeField(source, dest, encrypt, size);
 }
 

@@ -37,10 +37,15 @@ class TTableFile {
   // and the file offset of a table's header.
   virtual int32_t FindTable(const std::string& name) = 0;
   virtual int32_t TableHeaderOffset(int32_t tableIdx) = 0;
+  // Reads the table directory from the file again (under the lock), so that
+  // tables created or deleted by another writer are seen; and its table count.
+  virtual void ReloadDirectory() = 0;
+  virtual int32_t TableCount() = 0;
 
-  // One non-blob slot: enciphered or deciphered when encrypt, else copied.
-  virtual void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
-  virtual void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) = 0;
+  // One non-blob slot of size bytes: enciphered or deciphered when encrypt,
+  // else copied (arguments in the order of the database file object's).
+  virtual void EncodeField(const void* source, void* dest, bool encrypt, int32_t size) = 0;
+  virtual void DecodeField(const void* source, void* dest, bool encrypt, int32_t size) = 0;
   // count slots, each as DecodeField would decode it.
   virtual void DecodeFields(const TSlotCoding* slots, int32_t count);
   // A whole blob: compression then encryption, and the reverse.
@@ -69,8 +74,10 @@ class TDBFileTableFile : public TTableFile {
   bool VerifyAfterWrite() override;
   int32_t FindTable(const std::string& name) override;
   int32_t TableHeaderOffset(int32_t tableIdx) override;
-  void EncodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
-  void DecodeField(const void* source, void* dest, int32_t size, bool encrypt) override;
+  void ReloadDirectory() override;
+  int32_t TableCount() override;
+  void EncodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
+  void DecodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
   void DecodeFields(const TSlotCoding* slots, int32_t count) override;
   void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;

@@ -5,33 +5,12 @@
 
 #include "base/Text.h"
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDefs.h"
 
 namespace engine {
 namespace {
-
-constexpr char kInvalidTableName[] = "无效的表名“%s”";
-constexpr char kTooManyFields[] = "字段太多";
-constexpr char kFieldNameRequired[] = "需要字段名";
-constexpr char kUnsupportedType[] = "字段“%s”是一个不支持的类型";
-constexpr char kInvalidFieldName[] = "无效的字段名“%s”";
-constexpr char kInvalidFieldSize[] = "无效的字段大小";
-constexpr char kDuplicateFieldName[] = "重复的字段名“%s”";
-constexpr char kDuplicateAutoInc[] = "重复的 AutoInc 字段";
-constexpr char kTooManyTables[] = "表太多";
-constexpr char kDuplicateTableName[] = "重复的表名“%s”";
-constexpr char kTableNotFound[] = "表“%s”未找到";
-constexpr char kInvalidIndexName[] = "无效的索引名称“%s”";
-constexpr char kTooManyIndexes[] = "索引太多";
-constexpr char kDuplicateIndexName[] = "重复的索引名称“%s”";
-constexpr char kDuplicatePrimary[] = "重复的主索引";
-constexpr char kCreateIndexFailed[] = "创建索引失败";
-constexpr char kFieldNotFound[] = "字段“%s”未找到";
-
-bool SameName(std::string_view a, std::string_view b) {
-  return base::EqualsIgnoringAsciiCase(a, b);
-}
 
 // Holds the file lock for a scope and releases it whatever happens; an error
 // of the release itself is not allowed to replace the error that ended the
@@ -53,6 +32,23 @@ class LockScope {
 };
 
 }  // namespace
+
+int32_t TTinyDBFileIO::DropDanglingTables(bool dryRun) {
+  const int64_t size = FileSize();
+  format::TTableTab tab = tableTab_;
+  int32_t kept = 0;
+  for (int32_t k = 0; k < tab.TableCount; ++k) {
+    const int64_t at = tab.TableHeaderOffset[static_cast<size_t>(k)];
+    if (at >= format::kHeadSize && at + format::kTableHeaderSize <= size)
+      tab.TableHeaderOffset[static_cast<size_t>(kept++)] = static_cast<int32_t>(at);
+  }
+  const int32_t dropped = tab.TableCount - kept;
+  if (dropped == 0 || dryRun) return dropped;
+  tab.TableCount = kept;
+  tableTab_ = tab;
+  WriteTableTab();
+  return dropped;
+}
 
 bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlobs,
                                    uint8_t compressionLevel, std::string_view compressorName,
@@ -84,11 +80,10 @@ bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
 
   try {
     if (mediumType_ == mtDisk) {
-      TFileStream file(fs_, fileName, fmCreate);
-      file.WriteBuffer(head, format::kSignatureSize);
-      file.WriteBuffer(head + format::kExtensionOffset, format::kExtensionSize);
-      file.WriteBuffer(head + format::kDBOptionsOffset, format::kDBOptionsSize);
-      file.WriteBuffer(head + format::kTableTabOffset, format::kTableTabSize);
+      // Without sharing, so that a file another opener has open is refused
+      // rather than cut short under it; the head goes down in one write.
+      TFileStream file(fs_, fileName, fmCreate | fmShareExclusive);
+      file.WriteBuffer(head, format::kHeadSize);
     } else {
       TStream* memory = FindMemoryDatabase(fileName);
       if (memory == nullptr) return false;
@@ -102,43 +97,40 @@ bool TTinyDBFileIO::CreateDatabase(const std::string& fileName, bool compressBlo
 }
 
 bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TFieldItem>& fields) {
-  if (!IsValidName(tableName)) DatabaseErrorFmt(kInvalidTableName, tableName);
+  if (!IsValidName(tableName)) DatabaseErrorFmt(msg::kInvalidTableName, tableName);
   int32_t autoIncField = -1;
   {
     LockScope lock(*this);
     if (static_cast<int32_t>(fields.size()) > format::kMaxTableFields)
-      DatabaseError(kTooManyFields);
-    if (fields.empty()) DatabaseError(kFieldNameRequired);
+      DatabaseError(msg::kTooManyFields);
+    if (fields.empty()) DatabaseError(msg::kFieldNameRequired);
     for (const TFieldItem& f : fields) {
       if (!format::IsCreatableFieldType(f.FieldType))
-        DatabaseErrorFmt(kUnsupportedType, f.FieldName);
-      if (!IsValidName(f.FieldName)) DatabaseErrorFmt(kInvalidFieldName, f.FieldName);
-      if (format::IsBlobFieldType(f.FieldType) && f.FieldSize != 0)
-        DatabaseError(kInvalidFieldSize);
-      if (format::IsSizedFieldType(f.FieldType) && (f.FieldSize < 1 || f.FieldSize > 8192))
-        DatabaseError(kInvalidFieldSize);
+        DatabaseErrorFmt(msg::kUnsupportedType, f.FieldName);
+      if (!IsValidName(f.FieldName)) DatabaseErrorFmt(msg::kInvalidFieldName, f.FieldName);
+      if (!format::IsValidFieldSize(f.FieldType, f.FieldSize))
+        DatabaseError(msg::kInvalidFieldSize);
     }
     for (size_t i = 0; i < fields.size(); ++i)
       for (size_t j = i + 1; j < fields.size(); ++j)
-        if (SameName(format::CutName(fields[i].FieldName), format::CutName(fields[j].FieldName)))
-          DatabaseErrorFmt(kDuplicateFieldName, fields[i].FieldName);
+        if (format::SameName(format::CutName(fields[i].FieldName),
+                             format::CutName(fields[j].FieldName)))
+          DatabaseErrorFmt(msg::kDuplicateFieldName, fields[i].FieldName);
     for (size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].FieldType != ftAutoInc) continue;
-      if (autoIncField >= 0) DatabaseError(kDuplicateAutoInc);
+      if (autoIncField >= 0) DatabaseError(msg::kDuplicateAutoInc);
       autoIncField = static_cast<int32_t>(i);
     }
 
     ReadTableTab();
-    if (tableTab_.TableCount >= format::kMaxTables) DatabaseError(kTooManyTables);
-    if (GetTableIdxByName(tableName) != -1) DatabaseErrorFmt(kDuplicateTableName, tableName);
+    DropDanglingTables();
+    if (tableTab_.TableCount >= format::kMaxTables) DatabaseError(msg::kTooManyTables);
+    if (GetTableIdxByName(tableName) != -1) DatabaseErrorFmt(msg::kDuplicateTableName, tableName);
 
     const int64_t end = FileSize();
     if (end + format::kTableHeaderSize > format::kMaxFileSize)
       throw EStreamError("Stream write error");
     const int32_t idx = tableTab_.TableCount;
-    tableTab_.TableHeaderOffset[static_cast<size_t>(idx)] = static_cast<int32_t>(end);
-    tableTab_.TableCount = idx + 1;
-    WriteTableTab();
 
     format::TTableHeader header;
     header.TableName = format::CutName(tableName);
@@ -150,30 +142,37 @@ bool TTinyDBFileIO::CreateTable(std::string_view tableName, const std::vector<TF
       e.FieldSize = format::IsSizedFieldType(fields[i].FieldType) ? fields[i].FieldSize : 0;
       e.DataProcessMode = fields[i].DataProcessMode;
     }
-    WriteTableHeader(idx, header);
-  }
-  if (autoIncField >= 0) {
-    const std::string name = format::CutName(fields[static_cast<size_t>(autoIncField)].FieldName);
-    bool created = false;
-    try {
-      created = CreateIndex(tableName, name, tiPrimary, {name});
-    } catch (const std::exception&) {
-      created = false;
+    // The primary index of an auto-increment field is part of the header from
+    // the start, as the index creation that follows the header would write it,
+    // so that no table is ever seen without it.
+    if (autoIncField >= 0) {
+      format::TIndexHeader& index = header.IndexHeader[0];
+      index.IndexName = header.FieldTab[static_cast<size_t>(autoIncField)].FieldName;
+      index.IndexOptions = tiPrimary;
+      index.FieldIdx[0] = autoIncField;
+      index.IndexOffset = static_cast<int32_t>(end + format::kTableHeaderSize);
+      index.StartIndex = 0;
+      header.IndexCount = 1;
     }
-    if (!created) {
-      DeleteTable(tableName);
-      return false;
-    }
+    // The header first, then the directory entry that makes it a table: a
+    // writer stopped in between leaves only unused space.
+    uint8_t raw[format::kTableHeaderSize];
+    header.EncodeTo(raw);
+    WriteAt(end, raw, sizeof raw);
+    tableTab_.TableHeaderOffset[static_cast<size_t>(idx)] = static_cast<int32_t>(end);
+    tableTab_.TableCount = idx + 1;
+    WriteTableTab();
   }
   return true;
 }
 
 bool TTinyDBFileIO::DeleteTable(std::string_view tableName) {
-  if (!IsValidName(tableName)) DatabaseErrorFmt(kInvalidTableName, tableName);
+  if (!IsValidName(tableName)) DatabaseErrorFmt(msg::kInvalidTableName, tableName);
   LockScope lock(*this);
   ReadTableTab();
+  DropDanglingTables();
   const int32_t i = GetTableIdxByName(tableName);
-  if (i == -1) DatabaseErrorFmt(kTableNotFound, tableName);
+  if (i == -1) DatabaseErrorFmt(msg::kTableNotFound, tableName);
   for (int32_t k = i; k + 1 < tableTab_.TableCount; ++k)
     tableTab_.TableHeaderOffset[static_cast<size_t>(k)] =
         tableTab_.TableHeaderOffset[static_cast<size_t>(k + 1)];
@@ -184,33 +183,39 @@ bool TTinyDBFileIO::DeleteTable(std::string_view tableName) {
 
 bool TTinyDBFileIO::CreateIndex(std::string_view tableName, std::string_view indexName,
                                 uint8_t options, const std::vector<std::string>& fieldNames) {
-  if (!IsValidName(tableName)) DatabaseErrorFmt(kInvalidTableName, tableName);
-  if (!IsValidName(indexName)) DatabaseErrorFmt(kInvalidIndexName, indexName);
+  if (!IsValidName(tableName)) DatabaseErrorFmt(msg::kInvalidTableName, tableName);
+  if (!IsValidName(indexName)) DatabaseErrorFmt(msg::kInvalidIndexName, indexName);
   LockScope lock(*this);
   ReadTableTab();
+  DropDanglingTables();
   const int32_t i = GetTableIdxByName(tableName);
-  if (i == -1) DatabaseErrorFmt(kTableNotFound, tableName);
+  if (i == -1) DatabaseErrorFmt(msg::kTableNotFound, tableName);
   format::TTableHeader header;
   ReadTableHeader(i, header);
 
-  if (header.IndexCount >= format::kMaxIndexes) DatabaseError(kTooManyIndexes);
+  if (header.IndexCount >= format::kMaxIndexes) DatabaseError(msg::kTooManyIndexes);
   const std::string storedName = format::CutName(indexName);
   for (int32_t k = 0; k < header.IndexCount; ++k)
-    if (SameName(header.IndexHeader[static_cast<size_t>(k)].IndexName, storedName))
-      DatabaseErrorFmt(kDuplicateIndexName, indexName);
+    if (format::SameName(header.IndexHeader[static_cast<size_t>(k)].IndexName, storedName))
+      DatabaseErrorFmt(msg::kDuplicateIndexName, indexName);
   if (options & tiPrimary)
     for (int32_t k = 0; k < header.IndexCount; ++k)
       if (header.IndexHeader[static_cast<size_t>(k)].IndexOptions & tiPrimary)
-        DatabaseError(kDuplicatePrimary);
-  if (header.RecordTotal > 0) DatabaseError(kCreateIndexFailed);
+        DatabaseError(msg::kDuplicatePrimary);
+  if (header.RecordTotal > 0) DatabaseError(msg::kCreateIndexFailed);
 
-  if (fieldNames.empty()) DatabaseError(kFieldNameRequired);
+  if (fieldNames.empty()) DatabaseError(msg::kFieldNameRequired);
   for (size_t a = 0; a < fieldNames.size(); ++a)
     for (size_t b = a + 1; b < fieldNames.size(); ++b)
-      if (SameName(fieldNames[a], fieldNames[b]))
-        DatabaseErrorFmt(kDuplicateFieldName, fieldNames[a]);
-  for (const std::string& name : fieldNames)
-    if (GetFieldIdxByName(header, name) == -1) DatabaseErrorFmt(kFieldNotFound, name);
+      if (format::SameName(fieldNames[a], fieldNames[b]))
+        DatabaseErrorFmt(msg::kDuplicateFieldName, fieldNames[a]);
+  for (const std::string& name : fieldNames) {
+    const int32_t f = GetFieldIdxByName(header, name);
+    if (f == -1) DatabaseErrorFmt(msg::kFieldNotFound, name);
+    // Keys are compared by value; a blob's content is not part of the record.
+    if (format::IsBlobFieldType(header.FieldTab[static_cast<size_t>(f)].FieldType))
+      DatabaseErrorFmt(msg::kBlobIndexField, name);
+  }
 
   format::TIndexHeader& entry = header.IndexHeader[static_cast<size_t>(header.IndexCount)];
   entry = format::TIndexHeader{};

@@ -5,17 +5,21 @@
 
 namespace engine {
 
-// Each slot stays an independent unit: the cipher is back at its
-// initialisation vector after every one, as after DecodeField.
+// Each slot stays an independent unit: it is deciphered from the cipher's
+// initialisation vector, as by DecodeField. All enciphered slots go to the
+// cipher in one call, which can work on several of them at once.
 void TTinyDBFileIO::DecodeFields(const TSlotCoding* slots, int32_t count) {
   std::lock_guard<std::mutex> guard(codingLock_);
+  codingUnits_.clear();
   for (int32_t k = 0; k < count; ++k) {
     const TSlotCoding& slot = slots[k];
     if (slot.Encrypted)
-      encryptMgr_.DecodeBuffer(slot.Source, slot.Dest, slot.Size);
+      codingUnits_.push_back({slot.Source, slot.Dest, slot.Size});
     else if (slot.Source != slot.Dest && slot.Size > 0)
       std::memmove(slot.Dest, slot.Source, static_cast<size_t>(slot.Size));
   }
+  if (!codingUnits_.empty())
+    encryptMgr_.DecodeBuffers(codingUnits_.data(), static_cast<int32_t>(codingUnits_.size()));
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 
 #include "base/Text.h"
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
+#include "engine/EntryChain.h"
 #include "kit/HashBase.h"
 #include "kit/Hash_CheckSum.h"
 #include "kit/Hash_SHA.h"
@@ -16,19 +18,8 @@
 namespace engine {
 namespace {
 
-constexpr char kCannotOpen[] = "不能打开文件 %s";
-constexpr char kInvalidFile[] = "数据库文件“%s”是一个无效的 TinyDB";
-constexpr char kVersion100[] = "Version 1.00 不兼容";
-constexpr char kVersionTooHigh[] = "数据库文件的版本太高";
-constexpr char kInvalidDbName[] = "无效的数据库名称“%s”";
-constexpr char kLockTimeout[] = "等待解锁超时";
-
 constexpr int64_t kLockOffset = 1;
 constexpr int64_t kLockLength = 1;
-
-bool SameName(std::string_view a, std::string_view b) {
-  return base::EqualsIgnoringAsciiCase(a, b);
-}
 
 struct MemoryDatabases {
   std::mutex mutex;
@@ -137,11 +128,11 @@ void TTinyDBFileIO::CheckSignature(TStream& stream, const std::string& fileName)
   stream.SetPosition(format::kSignatureOffset);
   if (stream.Read(sig, format::kSignatureSize) != format::kSignatureSize ||
       format::DecodeZeroText(sig, format::kSignatureTextSize) != format::kSignature)
-    DatabaseErrorFmt(kInvalidFile, fileName);
+    DatabaseErrorFmt(msg::kInvalidFile, fileName);
   const std::string version =
       format::DecodeZeroText(sig + format::kVersionOffset, format::kVersionSize);
-  if (version == "1.00") DatabaseError(kVersion100);
-  if (version > std::string(format::kVersion)) DatabaseError(kVersionTooHigh);
+  if (version == "1.00") DatabaseError(msg::kVersion100);
+  if (version > std::string(format::kVersion)) DatabaseError(msg::kVersionTooHigh);
 }
 
 void TTinyDBFileIO::Open(const std::string& fileName, TTinyDBMediumType mediumType, bool exclusive,
@@ -153,7 +144,7 @@ void TTinyDBFileIO::Open(const std::string& fileName, TTinyDBMediumType mediumTy
   fileIsReadOnly_ = false;
   try {
     if (mediumType == mtDisk) {
-      if (!fs_.FileExists(fileName)) DatabaseErrorFmt(kCannotOpen, fileName);
+      if (!fs_.FileExists(fileName)) DatabaseErrorFmt(msg::kCannotOpen, fileName);
       {
         TFileStream check(fs_, fileName, fmOpenRead | fmShareDenyNone);
         CheckSignature(check, fileName);
@@ -164,9 +155,9 @@ void TTinyDBFileIO::Open(const std::string& fileName, TTinyDBMediumType mediumTy
       ownedStream_ = std::make_unique<TTinyDBFileStream>(fs_, fileName, access | share);
       stream_ = ownedStream_.get();
     } else {
-      if (!IsMemoryName(fileName)) DatabaseErrorFmt(kInvalidDbName, fileName);
+      if (!IsMemoryName(fileName)) DatabaseErrorFmt(msg::kInvalidDbName, fileName);
       TStream* memory = FindMemoryDatabase(fileName);
-      if (memory == nullptr) DatabaseErrorFmt(kInvalidDbName, fileName);
+      if (memory == nullptr) DatabaseErrorFmt(msg::kInvalidDbName, fileName);
       CheckSignature(*memory, fileName);
       stream_ = memory;
     }
@@ -212,7 +203,7 @@ void TTinyDBFileIO::Lock() {
     }
     if (taken) return;
     ++failures;
-    if (retries != 0 && failures > retries) DatabaseError(kLockTimeout);
+    if (retries != 0 && failures > retries) DatabaseError(msg::kLockTimeout);
     fs_.Sleep(static_cast<uint32_t>(std::max(wait, 0)));
   }
 }
@@ -248,15 +239,26 @@ int64_t TTinyDBFileIO::FileSize() const {
   return IsOpen() ? stream_->Size() : 0;
 }
 
+void TTinyDBFileIO::ReadStructure(int64_t position, void* buffer, int64_t size,
+                                  const std::string& what) {
+  // A file cut short or pointing past its end: the caller learns which file
+  // and which structure, as a database error. Errors of the system while
+  // reading stay stream errors.
+  if (IsOpen() && (position < 0 || position + size > FileSize()))
+    DatabaseError(FormatMessage(FormatMessage(msg::kFileDamaged, databaseName_), what) + " (" +
+                  std::to_string(size) + " bytes at offset " + std::to_string(position) + ")");
+  ReadBuffer(position, buffer, size);
+}
+
 void TTinyDBFileIO::ReadDBOptions() {
   uint8_t raw[format::kDBOptionsSize];
-  ReadBuffer(format::kDBOptionsOffset, raw, sizeof raw);
+  ReadStructure(format::kDBOptionsOffset, raw, sizeof raw, "数据库选项");
   dbOptions_ = format::TDBOptions::DecodeFrom(raw);
 }
 
 void TTinyDBFileIO::ReadTableTab() {
   uint8_t raw[format::kTableTabSize];
-  ReadBuffer(format::kTableTabOffset, raw, sizeof raw);
+  ReadStructure(format::kTableTabOffset, raw, sizeof raw, "表目录");
   format::TTableTab tab = format::TTableTab::DecodeFrom(raw);
   // A count outside 0..256 cannot come from a sound file; keep the lookups
   // inside the directory.
@@ -273,7 +275,8 @@ void TTinyDBFileIO::WriteTableTab() {
 void TTinyDBFileIO::ReadTableHeader(int32_t tableIdx, format::TTableHeader& header) {
   if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream read error");
   uint8_t raw[format::kTableHeaderSize];
-  ReadBuffer(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw);
+  ReadStructure(tableTab_.TableHeaderOffset[tableIdx], raw, sizeof raw,
+                "表头 " + std::to_string(tableIdx));
   header = format::TTableHeader::DecodeFrom(raw);
 }
 
@@ -285,22 +288,27 @@ void TTinyDBFileIO::WriteTableHeader(int32_t tableIdx, const format::TTableHeade
 }
 
 // Lookups by name read only the name field of each table header.
+// A directory entry whose header is not in the file (a table creation cut
+// short by an older writer) has no name; it matches no lookup.
 std::string TTinyDBFileIO::ReadTableName(int32_t tableIdx) {
   if (tableIdx < 0 || tableIdx >= format::kMaxTables) throw EStreamError("Stream read error");
+  const int64_t at = tableTab_.TableHeaderOffset[static_cast<size_t>(tableIdx)];
+  if (at < format::kHeadSize || at + format::kTableHeaderSize > FileSize()) return {};
   uint8_t raw[format::kNameSize];
-  ReadBuffer(tableTab_.TableHeaderOffset[static_cast<size_t>(tableIdx)], raw, sizeof raw);
+  ReadStructure(at, raw, sizeof raw, "表头 " + std::to_string(tableIdx));
   return format::DecodeName(raw);
 }
 
 void TTinyDBFileIO::GetTableNames(std::vector<std::string>& list) {
   std::vector<std::string> names;
-  for (int32_t i = 0; i < tableTab_.TableCount; ++i) names.push_back(ReadTableName(i));
+  for (int32_t i = 0; i < tableTab_.TableCount; ++i)
+    if (std::string name = ReadTableName(i); !name.empty()) names.push_back(std::move(name));
   list = std::move(names);
 }
 
 int32_t TTinyDBFileIO::GetTableIdxByName(std::string_view name) {
   for (int32_t i = 0; i < tableTab_.TableCount; ++i)
-    if (SameName(ReadTableName(i), name)) return i;
+    if (format::SameStoredName(ReadTableName(i), name)) return i;
   return -1;
 }
 
@@ -312,7 +320,7 @@ bool TTinyDBFileIO::TableExists(std::string_view name) {
 int32_t TTinyDBFileIO::GetFieldIdxByName(const format::TTableHeader& header,
                                          std::string_view name) {
   for (int32_t i = 0; i < header.FieldCount; ++i)
-    if (SameName(header.FieldTab[i].FieldName, name)) return i;
+    if (format::SameStoredName(header.FieldTab[i].FieldName, name)) return i;
   return -1;
 }
 
@@ -337,20 +345,16 @@ void ReadEntryChain(TTinyDBFileIO& io, int32_t n, int64_t position, int32_t bloc
   TIntegerAry offsets;
   offsets.reserve(
       static_cast<size_t>((n + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock));
-  std::vector<uint8_t> block(static_cast<size_t>(blockSize));
   int32_t done = 0;
-  while (done < n) {
-    const int32_t count = std::min(format::kEntriesPerBlock, n - done);
-    offsets.push_back(static_cast<int32_t>(position));
-    io.ReadBuffer(position, block.data(), 4 + int64_t{count} * entrySize);
-    for (int32_t k = 0; k < count; ++k)
-      out[static_cast<size_t>(done + k)] = decode(block.data() + 4 + k * entrySize);
-    done += count;
-    position = format::DecodeInt32(block.data());
-    // A chain that ends before the record total is damaged: refuse it rather
-    // than read the head of the file as entries.
-    if (done < n && position <= 0) throw EStreamError("Stream read error");
-  }
+  WalkEntryChain([&io](int64_t at, void* buffer, int32_t size) { io.ReadBuffer(at, buffer, size); },
+                 io.FileSize(), position, n, entrySize,
+                 entrySize == format::kRecordTabEntrySize ? "record-table" : "index-table",
+                 [&](const TChainBlock& b) {
+                   offsets.push_back(static_cast<int32_t>(b.Offset));
+                   for (int32_t k = 0; k < b.Count; ++k)
+                     out[static_cast<size_t>(done + k)] = decode(b.Entries + k * entrySize);
+                   done += b.Count;
+                 });
   items = std::move(out);
   blockOffsets = std::move(offsets);
 }

@@ -19,6 +19,7 @@
 #include "engine/TinyDatabaseLink.h"
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"
+#include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 
 namespace engine {
@@ -153,7 +154,8 @@ class TTinyDBFileIO {
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress);
   void EncodeField(const void* source, void* dest, bool encrypt, int32_t size);
   void DecodeField(const void* source, void* dest, bool encrypt, int32_t size);
-  // count slots under one hold of CodingLock, each as DecodeField decodes it.
+  // count slots under one hold of CodingLock, each as DecodeField decodes it;
+  // the enciphered ones go to the cipher in one batch. Slots must not overlap.
   void DecodeFields(const TSlotCoding* slots, int32_t count);
 
   // Creates (or replaces) a database file with an empty head; false when the
@@ -162,6 +164,10 @@ class TTinyDBFileIO {
                       std::string_view compressorName, bool encrypt, std::string_view cipherName,
                       std::string_view password, bool verifyAfterWrite);
   bool CreateTable(std::string_view tableName, const std::vector<TFieldItem>& fields);
+  // Under the lock, after ReadTableTab: drops directory entries whose header
+  // is not in the file (a table creation an older writer did not finish);
+  // returns how many, and with dryRun only counts them.
+  int32_t DropDanglingTables(bool dryRun = false);
   bool DeleteTable(std::string_view tableName);
   bool CreateIndex(std::string_view tableName, std::string_view indexName, uint8_t options,
                    const std::vector<std::string>& fieldNames);
@@ -169,6 +175,9 @@ class TTinyDBFileIO {
  private:
   TTinyDBFileStream* DiskStream() const;
   std::string ReadTableName(int32_t tableIdx);
+  // ReadBuffer of one of the file's structures (what names it); a read past
+  // the end raises the engine's error naming the file and the structure.
+  void ReadStructure(int64_t position, void* buffer, int64_t size, const std::string& what);
   void CheckSignature(TStream& stream, const std::string& fileName);
   void WriteAt(int64_t position, const void* buffer, int64_t size);
 
@@ -186,6 +195,8 @@ class TTinyDBFileIO {
   format::TDBOptions dbOptions_;
   format::TTableTab tableTab_;
   std::mutex codingLock_;
+  // The enciphered slots of one DecodeFields call (under CodingLock).
+  std::vector<kit::TCodingUnit> codingUnits_;
 };
 
 // Not empty and no byte below 32.

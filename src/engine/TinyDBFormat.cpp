@@ -1,6 +1,8 @@
 // Encoding and decoding of the database file's structures.
 #include "engine/TinyDBFormat.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 
 namespace engine::format {
@@ -160,6 +162,14 @@ TIndexTabItem DecodeIndexTabItem(const uint8_t* src) {
   return TIndexTabItem{DecodeInt32(src), DecodeInt32(src + 4)};
 }
 
+bool SameName(std::string_view a, std::string_view b) {
+  return base::EqualsIgnoringAsciiCase(a, b);
+}
+
+bool SameStoredName(std::string_view stored, std::string_view given) {
+  return SameName(stored, given.substr(0, std::min<size_t>(given.size(), kMaxNameLength)));
+}
+
 bool IsCreatableFieldType(int32_t t) {
   switch (t) {
     case ftString:
@@ -191,6 +201,11 @@ bool IsBlobFieldType(int32_t t) {
 
 bool IsSizedFieldType(int32_t t) {
   return t == ftString || t == ftFixedChar || t == ftWideString || t == ftGuid;
+}
+
+bool IsValidFieldSize(int32_t t, int32_t fieldSize) {
+  if (IsBlobFieldType(t)) return fieldSize == 0;
+  return !IsSizedFieldType(t) || (fieldSize >= 1 && fieldSize <= 8192);
 }
 
 int32_t FieldSlotSize(int32_t t, int32_t fieldSize) {

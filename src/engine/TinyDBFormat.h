@@ -125,6 +125,9 @@ inline constexpr int32_t kBlobHeaderSize = 20;
 inline constexpr int32_t kBlobAreaUnit = 64;
 
 inline constexpr int32_t kMaxFileSize = 2147483647;
+// The largest fixed part a table header can declare: every field entry a text
+// of the largest declared size.
+inline constexpr int32_t kMaxRecordSize = kMaxFieldEntries * (8192 + 1);
 
 // Little-endian fixed-width coding.
 using base::DecodeFixed16;
@@ -250,11 +253,21 @@ inline int64_t IndexTabEntryPos(int32_t blockOffset, int32_t n) {
   return int64_t{blockOffset} + 4 + int64_t{kIndexTabEntrySize} * (n % kEntriesPerBlock);
 }
 
+// Names (of tables, fields and indexes) are equal when they differ at most in
+// the case of ASCII letters.
+bool SameName(std::string_view a, std::string_view b);
+// A stored name against a name given by a caller, which the file holds cut to
+// 32 characters.
+bool SameStoredName(std::string_view stored, std::string_view given);
+
 // Field types a table can be created with, blob types (stored through a blob
 // header), and types whose field size is declared.
 bool IsCreatableFieldType(int32_t fieldType);
 bool IsBlobFieldType(int32_t fieldType);
 bool IsSizedFieldType(int32_t fieldType);
+// Whether a table can be created with a field of this type and declared size:
+// 1 to 8192 for the sized types, 0 for blobs, anything for the others.
+bool IsValidFieldSize(int32_t fieldType, int32_t fieldSize);
 // Size of a field's slot in a record's fixed part; 0 for an unknown type.
 int32_t FieldSlotSize(int32_t fieldType, int32_t fieldSize);
 

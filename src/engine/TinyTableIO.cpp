@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
+#include "engine/EntryChain.h"
 #include "platform/Collation.h"
 
 namespace engine {
@@ -34,6 +36,15 @@ void TTinyTableIO::Open() {
     TFileLockGuard lock(file_);
     try {
       Load();
+      // What a writer killed halfway left is mended at once where the file
+      // can be written; otherwise the lists keep leaving it out.
+      if (needsRecovery_ && mendOnOpen_) {
+        try {
+          Recover();
+        } catch (const std::exception&) {
+          LoadLists();
+        }
+      }
     } catch (...) {
       ClearState();
       throw;
@@ -69,7 +80,8 @@ format::TTableHeader TTinyTableIO::ReadHeader() {
 
 void TTinyTableIO::Load() {
   tableIdx_ = file_.FindTable(tableName_);
-  if (tableIdx_ < 0) DatabaseErrorFmt("表“%s”未找到", tableName_);
+  if (tableIdx_ < 0) DatabaseErrorFmt(msg::kTableNotFound, tableName_);
+  headerOffset_ = file_.TableHeaderOffset(tableIdx_);
   header_ = ReadHeader();
 
   fieldDefs_.BeginUpdate();
@@ -99,11 +111,14 @@ void TTinyTableIO::Load() {
   indexDefs_.EndUpdate();
 
   ComputeLayout();
-  // A field whose slot size cannot be known, or a fixed part larger than the
-  // file, means a damaged header: nothing could be read or written safely.
+  // A field whose slot size cannot be known, a fixed part larger than any
+  // table can declare, or records whose fixed part is larger than the file,
+  // mean a damaged header: nothing could be read or written safely. (A wide
+  // table without records is larger than its file, which is normal.)
   for (int32_t f = 0; f < fieldDefs_.Count(); ++f)
-    if (SlotSize(f) <= 0 || int64_t{recSize_} > file_.FileSize())
-      DatabaseErrorFmt("表“%s”的字段定义已损坏", tableName_);
+    if (SlotSize(f) <= 0 || recSize_ > format::kMaxRecordSize ||
+        (header_.RecordTotal > 0 && int64_t{recSize_} > file_.FileSize()))
+      DatabaseErrorFmt(msg::kFieldDefsDamaged, tableName_);
   LoadLists();
 }
 
@@ -127,85 +142,213 @@ int32_t TTinyTableIO::SlotSize(int32_t fieldIdx) const {
   return format::FieldSlotSize(def.FieldType, def.FieldSize);
 }
 
+namespace {
+
+// A chain step needs the next link and the record's place (negative when it is
+// deleted): kept side by side, a step touches one cache line, not two.
+struct TChainLink {
+  int32_t Next;
+  int32_t DataOffset;
+};
+
+// The entries of an index chain, in the chain's order, as a plain walk from
+// head finds them: it stops at a link outside the table, at an entry reached
+// before, or after limit entries. Walking link by link waits for one memory
+// access after another; so the chain is first walked in pieces, several at a
+// time, each from an entry whose number is a multiple of kStride up to the
+// next such entry, and the pieces are then put together from head on.
+void WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
+               std::vector<bool>& seen, std::vector<TRecordRef>& refs) {
+  constexpr int32_t kStride = 32;  // a power of two
+  constexpr int32_t kCap = 1024;   // a longer piece ends early; the walk goes on from there
+  constexpr int32_t kCursors = 16;
+  const auto count = static_cast<int32_t>(chain.size());
+  seen.assign(chain.size(), false);
+  if (count == 0) return;
+  const int32_t pieces = (count + kStride - 1) / kStride;
+  std::vector<TRecordRef> walked;  // of each entry: record place and number
+  walked.reserve(chain.size());
+  std::vector<int32_t> pieceAt(static_cast<size_t>(pieces)), pieceLen(static_cast<size_t>(pieces)),
+      pieceEnd(static_cast<size_t>(pieces));
+  std::vector<TRecordRef> buffer(static_cast<size_t>(kCursors) * kCap);
+  for (int32_t first = 0; first < pieces; first += kCursors) {
+    const int32_t group = std::min(kCursors, pieces - first);
+    int32_t cur[kCursors], len[kCursors];
+    bool going[kCursors];
+    for (int32_t c = 0; c < group; ++c) {
+      cur[c] = (first + c) * kStride;
+      len[c] = 0;
+      going[c] = true;
+    }
+    for (int32_t left = group; left > 0;) {
+      for (int32_t c = 0; c < group; ++c) {
+        if (!going[c]) continue;
+        const TChainLink link = chain[static_cast<size_t>(cur[c])];
+        buffer[static_cast<size_t>(c * kCap + len[c]++)] = TRecordRef{link.DataOffset, cur[c]};
+        const int32_t next = link.Next;
+        if (next < 0 || next >= count || (next & (kStride - 1)) == 0 || len[c] == kCap) {
+          pieceEnd[static_cast<size_t>(first + c)] = next;
+          going[c] = false;
+          --left;
+        } else {
+          cur[c] = next;
+        }
+      }
+    }
+    for (int32_t c = 0; c < group; ++c) {
+      pieceAt[static_cast<size_t>(first + c)] = static_cast<int32_t>(walked.size());
+      pieceLen[static_cast<size_t>(first + c)] = len[c];
+      walked.insert(walked.end(), buffer.begin() + c * kCap, buffer.begin() + c * kCap + len[c]);
+    }
+  }
+  // The plain walk, taking a whole piece where one starts.
+  int32_t steps = 0;
+  auto take = [&](int32_t n, int32_t dataOffset) {
+    if (steps >= limit || seen[static_cast<size_t>(n)]) return false;
+    seen[static_cast<size_t>(n)] = true;
+    ++steps;
+    if (dataOffset >= 0) refs.push_back(TRecordRef{dataOffset, n});
+    return true;
+  };
+  int32_t cur = head;
+  while (cur >= 0 && cur < count) {
+    if ((cur & (kStride - 1)) != 0) {
+      const TChainLink link = chain[static_cast<size_t>(cur)];
+      if (!take(cur, link.DataOffset)) return;
+      cur = link.Next;
+      continue;
+    }
+    const auto p = static_cast<size_t>(cur / kStride);
+    for (int32_t k = 0; k < pieceLen[p]; ++k) {
+      const TRecordRef& entry = walked[static_cast<size_t>(pieceAt[p] + k)];
+      if (!take(entry.RecIndex, entry.DataOffset)) return;
+    }
+    cur = pieceEnd[p];
+  }
+}
+
+}  // namespace
+
 void TTinyTableIO::LoadLists() {
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
-  // Every counted record has a 5-byte entry and (all but an interrupted last
-  // one) a fixed part in the file: larger totals are damage, and must not size
-  // the allocations below.
-  if (header_.RecordTotal < 0 || total > fileSize / format::kRecordTabEntrySize ||
-      (total > 0 && int64_t{total - 1} * recSize_ > fileSize))
-    DatabaseErrorFmt("表“%s”的记录表或索引表已损坏", tableName_);
-  ResetKeyCache();
+  // Every counted record has a 5-byte entry in the file: a larger total is
+  // damage. Nothing below is sized by the total itself, only by what was read.
+  if (header_.RecordTotal < 0 || total > fileSize / format::kRecordTabEntrySize)
+    DatabaseErrorFmt(msg::kDamaged, tableName_);
 
   // The record table, block by block. A chain that ends early (a damaged file)
-  // leaves the missing records out as if deleted.
-  recTabItems_.assign(static_cast<size_t>(total), format::TRecordTabItem{0, true});
+  // leaves the records it does not reach out, as if deleted.
+  recTabItems_.clear();
   recTabBlockOffsets_.clear();
+  const TChainRead read = [this](int64_t at, void* buffer, int32_t size) {
+    file_.ReadAt(at, buffer, size);
+  };
+  try {
+    WalkEntryChain(read, fileSize, header_.RecTabOffset, total, format::kRecordTabEntrySize,
+                   "record-table", [&](const TChainBlock& b) {
+                     recTabBlockOffsets_.push_back(static_cast<int32_t>(b.Offset));
+                     for (int32_t k = 0; k < b.Count; ++k)
+                       recTabItems_.push_back(format::DecodeRecordTabItem(
+                           b.Entries + k * format::kRecordTabEntrySize));
+                   });
+  } catch (const EChainDamage&) {
+  }
+  // The list grew piece by piece; what stays loaded takes no spare room.
+  recTabItems_.shrink_to_fit();
+  const int32_t known = static_cast<int32_t>(recTabItems_.size());
+  ResetKeyCache();
+
+  // A live record whose fixed part is not (wholly) in the file, or that shares
+  // its fixed part with a later record, is what a writer killed after counting
+  // it leaves: it is kept out of the lists and marked deleted by the next write.
+  needsRecovery_ = false;
   {
-    int32_t read = 0;
-    int64_t pos = header_.RecTabOffset;
-    std::vector<uint8_t> block(format::kRecordTabBlockSize);
-    while (read < total) {
-      const int32_t count = std::min(format::kEntriesPerBlock, total - read);
-      const int32_t bytes = 4 + count * format::kRecordTabEntrySize;
-      if (pos < format::kHeadSize || pos + bytes > fileSize) break;
-      file_.ReadAt(pos, block.data(), bytes);
-      recTabBlockOffsets_.push_back(static_cast<int32_t>(pos));
-      for (int32_t k = 0; k < count; ++k)
-        recTabItems_[read + k] =
-            format::DecodeRecordTabItem(block.data() + 4 + k * format::kRecordTabEntrySize);
-      read += count;
-      pos = format::DecodeInt32(block.data());
+    std::vector<std::pair<int32_t, int32_t>> byOffset;
+    for (int32_t n = 0; n < known; ++n) {
+      format::TRecordTabItem& item = recTabItems_[n];
+      if (item.DeleteFlag) continue;
+      if (item.DataOffset < format::kHeadSize || int64_t{item.DataOffset} + recSize_ > fileSize) {
+        item.DeleteFlag = true;
+        needsRecovery_ = true;
+        continue;
+      }
+      byOffset.emplace_back(item.DataOffset, n);
+    }
+    // Records appended one after another are in offset order already.
+    if (!std::is_sorted(byOffset.begin(), byOffset.end()))
+      std::sort(byOffset.begin(), byOffset.end());
+    for (size_t k = 1; k < byOffset.size(); ++k)
+      if (byOffset[k].first == byOffset[k - 1].first) {
+        recTabItems_[byOffset[k - 1].second].DeleteFlag = true;
+        needsRecovery_ = true;
+      }
+    if (needsRecovery_) {
+      rolledBack_.clear();
+      for (int32_t n = 0; n < known; ++n)
+        if (recTabItems_[n].DeleteFlag) rolledBack_.push_back(n);
     }
   }
 
   indexLists_.assign(static_cast<size_t>(indexDefs_.Count() + 1), TIndexList());
   std::vector<TRecordRef> refs;
-  refs.reserve(static_cast<size_t>(total));
-  for (int32_t n = 0; n < total; ++n)
+  refs.reserve(static_cast<size_t>(known));
+  for (int32_t n = 0; n < known; ++n)
     if (!recTabItems_[n].DeleteFlag) refs.push_back(TRecordRef{recTabItems_[n].DataOffset, n});
   indexLists_[0].Assign(refs);
+  const int32_t live = static_cast<int32_t>(refs.size());
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
-  std::vector<int32_t> next(static_cast<size_t>(total));
-  std::vector<uint8_t> block(format::kIndexTabBlockSize);
+  std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
+  for (size_t n = 0; n < chain.size(); ++n)
+    chain[n].DataOffset = recTabItems_[n].DeleteFlag ? -1 : recTabItems_[n].DataOffset;
   std::vector<bool> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
-    if (ih.IndexOffset == 0 || total == 0) continue;
+    if (ih.IndexOffset == 0 || known == 0) continue;
     // Entries not reached through the block chain stay unknown (-2).
-    std::fill(next.begin(), next.end(), -2);
-    int32_t read = 0;
-    int64_t pos = ih.IndexOffset;
-    while (read < total) {
-      const int32_t count = std::min(format::kEntriesPerBlock, total - read);
-      const int32_t bytes = 4 + count * format::kIndexTabEntrySize;
-      if (pos < format::kHeadSize || pos + bytes > fileSize) break;
-      file_.ReadAt(pos, block.data(), bytes);
-      idxTabBlockOffsets_[i].push_back(static_cast<int32_t>(pos));
-      for (int32_t k = 0; k < count; ++k)
-        next[read + k] =
-            format::DecodeIndexTabItem(block.data() + 4 + k * format::kIndexTabEntrySize).Next;
-      read += count;
-      pos = format::DecodeInt32(block.data());
+    for (TChainLink& link : chain) link.Next = -2;
+    int32_t entriesRead = 0;
+    try {
+      WalkEntryChain(
+          read, fileSize, ih.IndexOffset, known, format::kIndexTabEntrySize, "index-table",
+          [&](const TChainBlock& b) {
+            idxTabBlockOffsets_[i].push_back(static_cast<int32_t>(b.Offset));
+            for (int32_t k = 0; k < b.Count; ++k)
+              chain[static_cast<size_t>(entriesRead + k)].Next =
+                  format::DecodeIndexTabItem(b.Entries + k * format::kIndexTabEntrySize).Next;
+            entriesRead += b.Count;
+          });
+    } catch (const EChainDamage&) {
     }
     refs.clear();
-    seen.assign(static_cast<size_t>(total), false);
-    int32_t cur = ih.StartIndex;
-    for (int32_t steps = 0; steps < total && cur >= 0 && cur < total && !seen[cur]; ++steps) {
-      seen[cur] = true;
-      if (!recTabItems_[cur].DeleteFlag)
-        refs.push_back(TRecordRef{recTabItems_[cur].DataOffset, cur});
-      cur = next[cur];
-    }
+    WalkChain(chain, ih.StartIndex, total, seen, refs);
     indexLists_[i + 1].Assign(refs);
+    // A live record the chain does not reach: an append or a move between
+    // chain places that was cut short. Mended when every block is there.
+    int32_t reached = 0;
+    for (bool r : seen) reached += r ? 1 : 0;
+    if ((reached < known || static_cast<int32_t>(refs.size()) < live) && entriesRead == known)
+      needsRecovery_ = true;
   }
 }
 
 void TTinyTableIO::Refresh() {
   if (tableIdx_ < 0) return;
-  format::TTableHeader onFile = ReadHeader();
+  // The directory may have changed under us (a table deleted or created by
+  // another writer): the header is found again by name when its place moved.
+  file_.ReloadDirectory();
+  bool moved = true;
+  format::TTableHeader onFile;
+  if (tableIdx_ < file_.TableCount() && file_.TableHeaderOffset(tableIdx_) == headerOffset_) {
+    onFile = ReadHeader();
+    moved = !format::SameStoredName(onFile.TableName, tableName_);
+  }
+  if (moved) {
+    Load();
+    stale_ = false;
+    return;
+  }
   bool changed =
       stale_ || onFile.RecordTotal != header_.RecordTotal ||
       onFile.FieldCount != header_.FieldCount || onFile.AutoIncCounter != header_.AutoIncCounter ||
@@ -278,18 +421,19 @@ void TTinyTableIO::ReadSlot(int32_t dataOffset, int32_t fieldIdx, std::vector<ui
   raw.resize(static_cast<size_t>(size));
   out.resize(static_cast<size_t>(size));
   file_.ReadAt(int64_t{dataOffset} + fieldOffsets_[fieldIdx], raw.data(), size);
-  file_.DecodeField(raw.data(), out.data(), size, FieldIsEncrypted(fieldIdx));
+  file_.DecodeField(raw.data(), out.data(), FieldIsEncrypted(fieldIdx), size);
 }
 
 const uint8_t* TTinyTableIO::StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx) {
   TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
   const size_t n = static_cast<size_t>(ref.RecIndex);
-  if (cache.slotSize == 0 || ref.RecIndex < 0 || n >= cache.known.size()) {
+  if (cache.slotSize == 0 || ref.RecIndex < 0 || n >= cache.records) {
     ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
     return scratchStored_.data();
   }
+  if (cache.known.size() < cache.records) cache.Allocate();
   uint8_t* place = cache.bytes.data() + n * static_cast<size_t>(cache.slotSize);
-  if (!cache.known[n]) {
+  if (!cache.known[n] || freshKeys_) {
     ReadSlot(ref.DataOffset, fieldIdx, scratchStored_);
     std::memcpy(place, scratchStored_.data(), static_cast<size_t>(cache.slotSize));
     cache.known[n] = 1;
@@ -302,11 +446,15 @@ void TTinyTableIO::ResetKeyCache() {
   for (int32_t i = 0; i < indexDefs_.Count(); ++i)
     for (int32_t f : indexDefs_.Items(i).FieldIdxes)
       if (!IsBlobType(fieldDefs_.Items(f).FieldType)) keyCache_[f].slotSize = SlotSize(f);
-  const size_t total = static_cast<size_t>(std::max(header_.RecordTotal, 0));
+  for (TKeyCache& cache : keyCache_)
+    if (cache.slotSize != 0) cache.records = recTabItems_.size();
+}
+
+void TTinyTableIO::ResizeKeyCache(int32_t count) {
   for (TKeyCache& cache : keyCache_) {
-    if (cache.slotSize == 0) continue;
-    cache.bytes.assign(total * static_cast<size_t>(cache.slotSize), 0);
-    cache.known.assign(total, 0);
+    if (cache.slotSize == 0 || cache.records >= static_cast<size_t>(count)) continue;
+    cache.records = static_cast<size_t>(count);
+    if (!cache.known.empty()) cache.Allocate();
   }
 }
 
@@ -314,14 +462,12 @@ void TTinyTableIO::CacheKeySlot(int32_t recIndex, int32_t fieldIdx, const uint8_
   TKeyCache& cache = keyCache_[static_cast<size_t>(fieldIdx)];
   if (cache.slotSize == 0 || recIndex < 0) return;
   const size_t n = static_cast<size_t>(recIndex);
-  if (n >= cache.known.size()) {
-    cache.known.resize(n + 1, 0);
-    cache.bytes.resize((n + 1) * static_cast<size_t>(cache.slotSize), 0);
-  }
+  if (n >= cache.records) cache.records = n + 1;
   if (plain == nullptr) {
-    cache.known[n] = 0;
+    if (n < cache.known.size()) cache.known[n] = 0;
     return;
   }
+  if (cache.known.size() < cache.records) cache.Allocate();
   std::memcpy(cache.bytes.data() + n * static_cast<size_t>(cache.slotSize), plain,
               static_cast<size_t>(cache.slotSize));
   cache.known[n] = 1;
@@ -418,13 +564,14 @@ int32_t TTinyTableIO::SearchIndexBound(TFieldBuffers& buffers, const TIndexList&
 
 int32_t TTinyTableIO::GetInsertPos(TFieldBuffers& buffers, int32_t indexIdx) {
   int32_t state = kSearchEmpty;
-  const int32_t result = SearchIndexExact(buffers, IndexList(indexIdx), false, 0, state, indexIdx);
+  const int32_t result =
+      SearchIndexExact(buffers, ListOfIndex(indexIdx), false, 0, state, indexIdx);
   if (state == kSearchEmpty) return 0;
   return state == kSearchBefore ? result : result + 1;
 }
 
 void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list, int32_t pos) {
-  if (pos < 0 || pos >= list.Count()) DatabaseError("记录位置无效");
+  if (pos < 0 || pos >= list.Count()) DatabaseError(msg::kBadRecordPosition);
   const TRecordRef ref = list.At(pos);
   std::vector<uint8_t>& fixed = scratchFixed_;
   fixed.resize(static_cast<size_t>(recSize_));
@@ -438,7 +585,7 @@ void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list
 
 void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {
   if (recIndex < 0 || recIndex >= static_cast<int32_t>(recTabItems_.size()))
-    DatabaseError("记录位置无效");
+    DatabaseError(msg::kBadRecordPosition);
   const int32_t dataOffset = recTabItems_[recIndex].DataOffset;
   dest.Clear();
   if (IsBlobType(fieldDefs_.Items(fieldIdx).FieldType)) {
@@ -504,12 +651,12 @@ int32_t TTinyTableIO::PosToPhysical(const TIndexList& list, int32_t pos) const {
 
 int32_t TTinyTableIO::IndexPosToPhysical(int32_t indexIdx, int32_t pos) const {
   if (indexIdx < 0) return PosToPhysical(PhysicalList(), pos);
-  return PosToPhysical(IndexList(indexIdx), pos);
+  return PosToPhysical(ListOfIndex(indexIdx), pos);
 }
 
 int32_t TTinyTableIO::ConvertPos(int32_t fromIndexIdx, int32_t pos, int32_t toIndexIdx) const {
-  const TIndexList& from = fromIndexIdx < 0 ? PhysicalList() : IndexList(fromIndexIdx);
-  const TIndexList& to = toIndexIdx < 0 ? PhysicalList() : IndexList(toIndexIdx);
+  const TIndexList& from = fromIndexIdx < 0 ? PhysicalList() : ListOfIndex(fromIndexIdx);
+  const TIndexList& to = toIndexIdx < 0 ? PhysicalList() : ListOfIndex(toIndexIdx);
   return ConvertPosToList(from, pos, to);
 }
 

@@ -47,6 +47,9 @@ class TTinyTableIO : public TBlobFetcher {
 
   // Loads the table on the first opener ("表“%s”未找到" for an unknown name).
   void Open();
+  // Whether the first opener mends what an interrupted writer left (as every
+  // write does first); off for a check that must see the file as it is.
+  void SetMendOnOpen(bool mend) { mendOnOpen_ = mend; }
   // The last closer clears definitions and lists.
   void Close();
 
@@ -60,11 +63,13 @@ class TTinyTableIO : public TBlobFetcher {
   int32_t RecSize() const { return recSize_; }
   int32_t AutoIncFieldIdx() const { return autoIncFieldIdx_; }
 
-  // Slot 0: the physical list (live records by record number); slot i + 1: index i.
+  // Lists by slot: slot 0 is the physical list (live records by record
+  // number), slot i + 1 the list of index i. ListOfIndex takes the index
+  // number instead (the list in slot indexIdx + 1).
   int32_t IndexListCount() const { return static_cast<int32_t>(indexLists_.size()); }
   const TIndexList& IndexLists(int32_t slot) const { return indexLists_.at(slot); }
   const TIndexList& PhysicalList() const { return indexLists_.at(0); }
-  const TIndexList& IndexList(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
+  const TIndexList& ListOfIndex(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
 
   int32_t GetPrimaryIndexIdx() const;
 
@@ -131,6 +136,13 @@ class TTinyTableIO : public TBlobFetcher {
   bool FieldIsEncrypted(int32_t fieldIdx);
   bool FieldIsCompressed(int32_t fieldIdx);
 
+  // Under the lock: marks deleted the records whose fixed part is missing or
+  // shared, cuts a record total the record table cannot hold, and rewrites
+  // every index chain from the live records in key order (deleted records
+  // after them), adding missing index-table blocks. Returns one line per
+  // change; with dryRun writes nothing. Leaves the table loaded.
+  std::vector<std::string> Repair(bool dryRun);
+
   // Fetches a record's blob for a lazy blob stream (no file lock).
   void FetchBlob(TMemoryStream& dest, int32_t blobPos, bool encrypted, bool compressed) override;
 
@@ -148,6 +160,29 @@ class TTinyTableIO : public TBlobFetcher {
   // After a write failed: marks the state stale and takes the file's state
   // again; a failure of that read is dropped, the caller rethrows the first.
   void RefreshAfterFailure();
+  // Under the lock, before a write: finishes or undoes what a writer killed in
+  // the middle of an operation left behind (noted by LoadLists): a counted
+  // record without its fixed part, or two records on one fixed part, is marked
+  // deleted; a live record missing from an index chain is linked in at its
+  // key's place.
+  void Recover();
+  // Thrown inside a write when a fact it relies on (a chain neighbour, a
+  // deleted flag) no longer matches the file; the write reloads and retries.
+  struct TStaleState {};
+  // Raises TStaleState unless, in index indexIdx's chain on file, the first
+  // live record after prevRec (-1: the chain's head) other than skipRec is
+  // expectedNext (-1: none), and prevRec is live.
+  void CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32_t expectedNext,
+                            int32_t skipRec);
+  // The record's deleted flag as the file holds it now.
+  bool DeletedOnFile(int32_t recIndex);
+  // Where the record with buffers' key goes in index indexIdx's list, checked
+  // against the file's chain; with unique, "无效的唯一字段值“%s”" when a live
+  // record other than skipRec holds the key. The list must not hold skipRec.
+  int32_t PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, int32_t skipRec);
+  // Runs plan (which decides from the lists and the file's current keys) until
+  // the lists it used match the file, reloading them in between.
+  void WithCurrentLists(const std::function<void()>& plan);
   void ComputeLayout();
   int32_t SlotSize(int32_t fieldIdx) const;
   // Reads and decodes one field's slot of the record whose fixed part is at
@@ -172,6 +207,12 @@ class TTinyTableIO : public TBlobFetcher {
       bool Compressed;
     };
     std::vector<TBlob> blobs;
+    // Where a run read copies each decoded slot from the run's bytes.
+    struct TCopy {
+      void* Dest;
+      int32_t Size;
+    };
+    std::vector<TCopy> copies;
   };
   // Notes in plan where buffers' active items take their values from a
   // record's fixed part, once per read rather than per record.
@@ -179,6 +220,8 @@ class TTinyTableIO : public TBlobFetcher {
   // Decodes the fixed part of the record at ref, read into fixed, into the
   // items plan was made for.
   void DecodeRecord(TReadPlan& plan, const TRecordRef& ref, const uint8_t* fixed);
+  // Delivers a record of a run whose slots were decoded in place in decoded.
+  void DeliverRecord(const TReadPlan& plan, const TRecordRef& ref, const uint8_t* decoded);
   // The decoded slot of an index field of a stored record, from the key cache.
   const uint8_t* StoredKeySlot(const TRecordRef& ref, int32_t fieldIdx);
   void ResetKeyCache();
@@ -197,13 +240,18 @@ class TTinyTableIO : public TBlobFetcher {
   // Writes a blob's stored bytes at offset (read back and checked when the file
   // asks for it), then its filler.
   void WriteBlob(TMemoryStream& plain, TMemoryStream& encoded, int64_t offset, int32_t fieldIdx);
-  void WriteHeaderFields(bool withAutoInc);
+  // One 32-bit field of the table header in the file.
+  void WriteInt32Field(int32_t offsetInHeader, int32_t value);
   void WriteWholeHeader();
   int64_t IndexEntryPos(int32_t indexIdx, int32_t recIndex) const;
   format::TIndexTabItem ReadIndexEntry(int32_t indexIdx, int32_t recIndex);
   void WriteIndexEntry(int32_t indexIdx, const format::TIndexTabItem& item);
-  void AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& onAppend);
-  void ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove);
+  // places: where the record goes in each index list.
+  void AppendRecordLocked(TFieldBuffers& buffers, const std::vector<int32_t>& places,
+                          const TOnAppend& onAppend);
+  void ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex, const TOnMove& onMove);
+  // Makes room in the key cache for records up to count.
+  void ResizeKeyCache(int32_t count);
   void CheckFileRoom(int64_t bytes);
   // Sets the deleted flag of a record's record-table entry in the file.
   void MarkDeleted(int32_t recIndex);
@@ -214,7 +262,14 @@ class TTinyTableIO : public TBlobFetcher {
   int32_t tableIdx_ = -1;
   int32_t refCount_ = 0;
   bool stale_ = false;
-  int32_t pendingRecord_ = -1;  // counted by an append that has not finished
+  // Compared keys are read from the file (and cached), not taken from the
+  // cache: set while a write decides where a record goes.
+  bool freshKeys_ = false;
+  // LoadLists saw what an interrupted writer leaves; Recover mends it.
+  bool needsRecovery_ = false;
+  bool mendOnOpen_ = true;
+  std::vector<int32_t> rolledBack_;  // live on file, to be marked deleted
+  int32_t headerOffset_ = -1;        // of this table's header when last loaded
   TTinyFieldDefs fieldDefs_;
   TTinyIndexDefs indexDefs_;
   format::TTableHeader header_;
@@ -235,10 +290,17 @@ class TTinyTableIO : public TBlobFetcher {
   // Decoded values of index fields by record number, filled as searches read
   // them and by this process's own writes; dropped whenever the lists are
   // loaded again, so they never outlive the lists they order.
+  // The arrays are allocated when the first value is cached, so that opening a
+  // table costs no memory for keys that no search reads.
   struct TKeyCache {
     int32_t slotSize = 0;  // 0: not an index field
+    size_t records = 0;    // record numbers below this are cached
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> known;
+    void Allocate() {
+      known.resize(records, 0);
+      bytes.resize(records * static_cast<size_t>(slotSize), 0);
+    }
   };
   std::vector<TKeyCache> keyCache_;
 };

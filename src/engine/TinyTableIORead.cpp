@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyTableIO.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ void TTinyTableIO::PlanRead(TFieldBuffers& buffers, TReadPlan& plan) {
   plan.offsets.clear();
   plan.shorts.clear();
   plan.blobs.clear();
+  plan.copies.clear();
   plan.scratch.resize(static_cast<size_t>(recSize_));
   const int32_t count = std::min(buffers.Count(), fieldDefs_.Count());
   for (int32_t f = 0; f < count; ++f) {
@@ -33,6 +35,7 @@ void TTinyTableIO::PlanRead(TFieldBuffers& buffers, TReadPlan& plan) {
     }
     plan.slots.push_back(TSlotCoding{nullptr, dest, size, FieldIsEncrypted(f)});
     plan.offsets.push_back(offset);
+    plan.copies.push_back({item.Buffer, std::clamp(item.FieldSize, 0, size)});
   }
 }
 
@@ -46,17 +49,28 @@ void TTinyTableIO::DecodeRecord(TReadPlan& plan, const TRecordRef& ref, const ui
       std::memcpy(item.Dest, plan.scratch.data() + item.Offset, static_cast<size_t>(item.Size));
 }
 
+void TTinyTableIO::DeliverRecord(const TReadPlan& plan, const TRecordRef& ref,
+                                 const uint8_t* decoded) {
+  for (const TReadPlan::TBlob& blob : plan.blobs)
+    blob.Stream->SetBlobPos(ref.DataOffset + blob.Offset, blob.Encrypted, blob.Compressed);
+  for (size_t k = 0; k < plan.copies.size(); ++k)
+    if (plan.copies[k].Size > 0)
+      std::memcpy(plan.copies[k].Dest, decoded + plan.offsets[k],
+                  static_cast<size_t>(plan.copies[k].Size));
+}
+
 void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& list, int32_t firstPos,
                                    int32_t count, const TOnRecord& onRecord) {
   if (count <= 0) return;
   if (firstPos < 0 || firstPos >= list.Count() || count > list.Count() - firstPos)
-    DatabaseError("记录位置无效");
+    DatabaseError(msg::kBadRecordPosition);
   const int32_t end = firstPos + count;
   const int32_t runMax = std::clamp(kReadRunBytes / std::max(recSize_, 1), 1, kReadRunRecords);
   TReadPlan plan;
   PlanRead(buffers, plan);
   std::vector<TRecordRef> refs;
   std::vector<uint8_t> runBytes;
+  std::vector<TSlotCoding> runSlots;
   for (int32_t pos = firstPos; pos < end;) {
     refs.clear();
     refs.push_back(list.At(pos));
@@ -78,13 +92,26 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
         whole = false;
       }
     }
+    if (whole) {
+      // The slots of all records of the run are decoded in place in one call,
+      // so that the cipher can work on many of them at once.
+      runSlots.clear();
+      for (int32_t k = 0; k < n; ++k) {
+        uint8_t* fixed = runBytes.data() + static_cast<size_t>(k) * static_cast<size_t>(recSize_);
+        for (size_t s = 0; s < plan.slots.size(); ++s) {
+          uint8_t* slot = fixed + plan.offsets[s];
+          runSlots.push_back(TSlotCoding{slot, slot, plan.slots[s].Size, plan.slots[s].Encrypted});
+        }
+      }
+      file_.DecodeFields(runSlots.data(), static_cast<int32_t>(runSlots.size()));
+    }
     for (int32_t k = 0; k < n; ++k) {
       // A run the file cannot give whole (cut short by another process) is
       // read record by record: what can be read is delivered, and the error
       // comes with the record that ReadRecordData fails on.
       if (whole)
-        DecodeRecord(plan, refs[static_cast<size_t>(k)],
-                     runBytes.data() + static_cast<size_t>(k) * static_cast<size_t>(recSize_));
+        DeliverRecord(plan, refs[static_cast<size_t>(k)],
+                      runBytes.data() + static_cast<size_t>(k) * static_cast<size_t>(recSize_));
       else
         ReadRecordData(buffers, list, pos + k);
       if (onRecord && !onRecord(pos + k)) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyTableIO.h"
 #include "kit/Hash_CheckSum.h"
 
@@ -33,12 +34,10 @@ void PadText(uint8_t* text, int32_t size) {
     std::memset(text + len, 0, static_cast<size_t>(size) - len);
 }
 
-constexpr char kDamaged[] = "表“%s”的记录表或索引表已损坏";
-
 }  // namespace
 
 void TTinyTableIO::CheckFileRoom(int64_t bytes) {
-  if (file_.FileSize() + bytes > format::kMaxFileSize) DatabaseError("数据库文件已达到大小上限");
+  if (file_.FileSize() + bytes > format::kMaxFileSize) DatabaseError(msg::kFileSizeLimit);
 }
 
 std::string TTinyTableIO::KeyText(TFieldBuffers& buffers, const TTinyIndexDef& index) const {
@@ -54,7 +53,7 @@ void TTinyTableIO::CheckUnique(TFieldBuffers& buffers, int32_t ownRecIndex) {
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const TTinyIndexDef& index = indexDefs_.Items(i);
     if (!(index.Options & (tiPrimary | tiUnique))) continue;
-    const TIndexList& list = IndexList(i);
+    const TIndexList& list = ListOfIndex(i);
     int32_t state = kSearchEmpty;
     int32_t pos = SearchIndexBound(buffers, list, false, 0, state, true, i);
     if (state != kSearchFound) continue;
@@ -63,7 +62,7 @@ void TTinyTableIO::CheckUnique(TFieldBuffers& buffers, int32_t ownRecIndex) {
       const TRecordRef ref = list.At(pos);
       if (CompareKey(buffers, ref, index, false, 0) != 0) break;
       if (ref.RecIndex != ownRecIndex)
-        DatabaseErrorFmt("无效的唯一字段值“%s”", KeyText(buffers, index));
+        DatabaseErrorFmt(msg::kUniqueViolation, KeyText(buffers, index));
     }
   }
 }
@@ -73,17 +72,14 @@ void TTinyTableIO::CheckUniqueOnAppend(TFieldBuffers& buffers) {
 }
 
 void TTinyTableIO::CheckUniqueOnModify(TFieldBuffers& buffers, int32_t physPos) {
-  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError("记录位置无效");
+  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError(msg::kBadRecordPosition);
   CheckUnique(buffers, PhysicalList().At(physPos).RecIndex);
 }
 
-void TTinyTableIO::WriteHeaderFields(bool withAutoInc) {
-  uint8_t raw[12];
-  format::EncodeInt32(raw, header_.RecTabOffset);
-  format::EncodeInt32(raw + 4, header_.RecordTotal);
-  format::EncodeInt32(raw + 8, header_.AutoIncCounter);
-  file_.WriteAt(int64_t{file_.TableHeaderOffset(tableIdx_)} + format::kThRecTabOffset, raw,
-                withAutoInc ? 12 : 8);
+void TTinyTableIO::WriteInt32Field(int32_t offsetInHeader, int32_t value) {
+  uint8_t raw[4];
+  format::EncodeInt32(raw, value);
+  file_.WriteAt(int64_t{file_.TableHeaderOffset(tableIdx_)} + offsetInHeader, raw, 4);
 }
 
 void TTinyTableIO::WriteWholeHeader() {
@@ -95,7 +91,7 @@ void TTinyTableIO::WriteWholeHeader() {
 int64_t TTinyTableIO::IndexEntryPos(int32_t indexIdx, int32_t recIndex) const {
   const TIntegerAry& blocks = idxTabBlockOffsets_.at(indexIdx);
   const size_t block = static_cast<size_t>(recIndex / format::kEntriesPerBlock);
-  if (recIndex < 0 || block >= blocks.size()) DatabaseErrorFmt(kDamaged, tableName_);
+  if (recIndex < 0 || block >= blocks.size()) DatabaseErrorFmt(msg::kDamaged, tableName_);
   return format::IndexTabEntryPos(blocks[block], recIndex);
 }
 
@@ -158,57 +154,216 @@ void TTinyTableIO::WriteBlob(TMemoryStream& plain, TMemoryStream& encoded, int64
 
 void TTinyTableIO::RefreshAfterFailure() {
   stale_ = true;
+  freshKeys_ = false;
   try {
     Refresh();
   } catch (...) {
   }
 }
 
+bool TTinyTableIO::DeletedOnFile(int32_t recIndex) {
+  const size_t block = static_cast<size_t>(recIndex / format::kEntriesPerBlock);
+  if (recIndex < 0 || block >= recTabBlockOffsets_.size()) throw TStaleState{};
+  uint8_t entry[format::kRecordTabEntrySize];
+  file_.ReadAt(format::RecordTabEntryPos(recTabBlockOffsets_[block], recIndex), entry,
+               format::kRecordTabEntrySize);
+  return format::DecodeRecordTabItem(entry).DeleteFlag;
+}
+
+void TTinyTableIO::CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32_t expectedNext,
+                                        int32_t skipRec) {
+  const int32_t known = static_cast<int32_t>(recTabItems_.size());
+  if (prevRec >= 0 && DeletedOnFile(prevRec)) throw TStaleState{};
+  int32_t cur = prevRec >= 0 ? ReadIndexEntry(indexIdx, prevRec).Next
+                             : header_.IndexHeader[indexIdx].StartIndex;
+  for (int32_t steps = 0; steps <= known && cur >= 0 && cur < known; ++steps) {
+    if (cur != skipRec && !DeletedOnFile(cur)) break;
+    cur = ReadIndexEntry(indexIdx, cur).Next;
+  }
+  if (cur < 0 || cur >= known) cur = -1;
+  if (cur != expectedNext) throw TStaleState{};
+}
+
+int32_t TTinyTableIO::PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, int32_t skipRec) {
+  const TIndexList& list = ListOfIndex(indexIdx);
+  const int32_t p = GetInsertPos(buffers, indexIdx);
+  CheckChainNeighbours(indexIdx, p > 0 ? list.At(p - 1).RecIndex : -1,
+                       p < list.Count() ? list.At(p).RecIndex : -1, skipRec);
+  // The search puts a key after an equal one it lands on: with the chain on
+  // file ordered and checked around p, an equal key can only stand at p - 1.
+  const TTinyIndexDef& index = indexDefs_.Items(indexIdx);
+  if ((index.Options & (tiPrimary | tiUnique)) && p > 0 &&
+      CompareKey(buffers, list.At(p - 1), index, false, 0) == 0)
+    DatabaseErrorFmt(msg::kUniqueViolation, KeyText(buffers, index));
+  return p;
+}
+
+void TTinyTableIO::WithCurrentLists(const std::function<void()>& plan) {
+  for (int attempt = 0;; ++attempt) {
+    freshKeys_ = true;
+    try {
+      plan();
+      freshKeys_ = false;
+      return;
+    } catch (const TStaleState&) {
+      freshKeys_ = false;
+      // Lists just loaded match the file: a second mismatch is damage.
+      if (attempt >= 1) DatabaseErrorFmt(msg::kDamaged, tableName_);
+      LoadLists();
+      if (needsRecovery_) Recover();
+    } catch (...) {
+      freshKeys_ = false;
+      throw;
+    }
+  }
+}
+
+void TTinyTableIO::Recover() {
+  needsRecovery_ = false;
+  stale_ = true;
+  for (int32_t r : rolledBack_)
+    if (!DeletedOnFile(r)) MarkDeleted(r);
+  rolledBack_.clear();
+  const int32_t known = static_cast<int32_t>(recTabItems_.size());
+  const size_t blocksNeeded =
+      static_cast<size_t>((known + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock);
+  freshKeys_ = true;
+  std::vector<std::vector<uint8_t>> stored(static_cast<size_t>(fieldDefs_.Count()));
+  for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
+    if (header_.IndexHeader[i].IndexOffset == 0 || idxTabBlockOffsets_[i].size() < blocksNeeded)
+      continue;
+    // Which records the chain on file reaches, deleted ones included.
+    std::vector<int32_t> next(static_cast<size_t>(known), -1);
+    std::vector<uint8_t> block(format::kIndexTabBlockSize);
+    for (size_t k = 0; k < blocksNeeded; ++k) {
+      const int32_t count = std::min<int32_t>(
+          format::kEntriesPerBlock, known - static_cast<int32_t>(k) * format::kEntriesPerBlock);
+      file_.ReadAt(idxTabBlockOffsets_[i][k], block.data(), 4 + count * format::kIndexTabEntrySize);
+      for (int32_t e = 0; e < count; ++e)
+        next[k * format::kEntriesPerBlock + e] =
+            format::DecodeIndexTabItem(block.data() + 4 + e * format::kIndexTabEntrySize).Next;
+    }
+    std::vector<bool> reached(static_cast<size_t>(known), false);
+    for (int32_t cur = header_.IndexHeader[i].StartIndex, steps = 0;
+         cur >= 0 && cur < known && !reached[cur] && steps < known; ++steps) {
+      reached[cur] = true;
+      cur = next[cur];
+    }
+    TIndexList& list = indexLists_[i + 1];
+    for (int32_t r = 0; r < known; ++r) {
+      if (reached[r]) continue;
+      // Nothing points at r, so its own link is free to set before the one
+      // that makes it reachable. A deleted record goes to the head (readers
+      // skip it); a live one to its stored key's place.
+      format::TIndexHeader& ih = header_.IndexHeader[i];
+      int32_t p = 0;
+      const TRecordRef ref{recTabItems_[r].DataOffset, r};
+      const bool live = !recTabItems_[r].DeleteFlag;
+      if (live) {
+        TFieldBuffers key;
+        for (int32_t f = 0; f < fieldDefs_.Count(); ++f) {
+          ReadSlot(ref.DataOffset, f, stored[f]);
+          key.Add(stored[f].data(), fieldDefs_.Items(f).FieldType, SlotSize(f));
+        }
+        p = GetInsertPos(key, i);
+      }
+      if (p == 0) {
+        WriteIndexEntry(i, format::TIndexTabItem{r, ih.StartIndex});
+        ih.StartIndex = r;
+        WriteWholeHeader();
+      } else {
+        format::TIndexTabItem pred = ReadIndexEntry(i, list.At(p - 1).RecIndex);
+        WriteIndexEntry(i, format::TIndexTabItem{r, pred.Next});
+        pred.Next = r;
+        WriteIndexEntry(i, pred);
+      }
+      if (live) list.Insert(p, ref);
+    }
+  }
+  freshKeys_ = false;
+  stale_ = false;
+}
+
 void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
                                     const TOnAppend& onAppend) {
-  if (buffers.Count() < fieldDefs_.Count()) DatabaseError("字段缓冲区与表的字段不符");
+  if (buffers.Count() < fieldDefs_.Count()) DatabaseError(msg::kBuffersDoNotFit);
   TFileLockGuard lock(file_);
-  Refresh();
-  CheckUniqueOnAppend(buffers);
   try {
-    AppendRecordLocked(buffers, onAppend);
+    Refresh();
+    if (needsRecovery_) Recover();
   } catch (...) {
-    // Whatever was written stays, but a record counted before its fixed part
-    // and chains were complete is marked deleted, so that no reader takes a
-    // half-written record for a live one. Then take the file's state again.
-    if (pendingRecord_ >= 0) {
-      try {
-        MarkDeleted(pendingRecord_);
-      } catch (...) {
-      }
+    RefreshAfterFailure();
+    throw;
+  }
+  for (int32_t f = 0; f < fieldDefs_.Count(); ++f) {
+    TFieldBufferItem& item = buffers.Items(f);
+    if (IsStringType(fieldDefs_.Items(f).FieldType) && item.Buffer)
+      PadText(static_cast<uint8_t*>(item.Buffer), std::min(item.FieldSize, SlotSize(f)));
+  }
+  // The auto-increment value is part of the primary key, so it is settled
+  // before the places are found; a refused append gives it back.
+  void* autoInc = nullptr;
+  if (autoIncFieldIdx_ >= 0) {
+    TFieldBufferItem& item = buffers.Items(autoIncFieldIdx_);
+    if (item.Buffer && item.FieldSize >= 4) autoInc = item.Buffer;
+  }
+  int32_t valueBefore = 0;
+  if (autoInc) std::memcpy(&valueBefore, autoInc, 4);
+  auto settleAutoInc = [&] {
+    if (!autoInc) return;
+    std::memcpy(autoInc, &valueBefore, 4);
+    if (valueBefore == 0) {
+      if (header_.AutoIncCounter == INT32_MAX) DatabaseError(msg::kAutoIncExhausted);
+      const int32_t value = header_.AutoIncCounter + 1;
+      std::memcpy(autoInc, &value, 4);
     }
-    pendingRecord_ = -1;
+  };
+  std::vector<int32_t> places;
+  try {
+    WithCurrentLists([&] {
+      settleAutoInc();
+      places.assign(static_cast<size_t>(indexDefs_.Count()), 0);
+      for (int32_t i = 0; i < indexDefs_.Count(); ++i) places[i] = PlaceForWrite(buffers, i, -1);
+    });
+  } catch (...) {
+    if (autoInc) std::memcpy(autoInc, &valueBefore, 4);
+    throw;
+  }
+  try {
+    AppendRecordLocked(buffers, places, onAppend);
+  } catch (...) {
+    // Nothing is counted before its fixed part, blobs and entries are in the
+    // file; what a failure leaves after that the next write completes.
     RefreshAfterFailure();
     throw;
   }
   if (flushNow) file_.Flush();
 }
 
-void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& onAppend) {
+// Writes in an order that a writer killed at any point leaves either nothing
+// visible (everything before the record total lies past the old end of the
+// file or in entries no reader looks at yet) or a counted record whose data is
+// whole and which only some chains reach (Recover links it into the rest).
+void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<int32_t>& places,
+                                      const TOnAppend& onAppend) {
   const int32_t n = header_.RecordTotal;
   const int32_t fieldCount = fieldDefs_.Count();
   const int32_t indexCount = indexDefs_.Count();
   const bool newBlock = n % format::kEntriesPerBlock == 0;
   const size_t blocksNeeded =
       static_cast<size_t>((n + format::kEntriesPerBlock - 1) / format::kEntriesPerBlock);
-  if (recTabBlockOffsets_.size() != blocksNeeded) DatabaseErrorFmt(kDamaged, tableName_);
+  if (recTabBlockOffsets_.size() != blocksNeeded || recTabItems_.size() != static_cast<size_t>(n))
+    DatabaseErrorFmt(msg::kDamaged, tableName_);
+  for (int32_t i = 0; i < indexCount; ++i)
+    if (idxTabBlockOffsets_[i].size() != blocksNeeded) DatabaseErrorFmt(msg::kDamaged, tableName_);
 
+  const int32_t counterOnFile = header_.AutoIncCounter;
   if (autoIncFieldIdx_ >= 0) {
-    TFieldBufferItem& item = buffers.Items(autoIncFieldIdx_);
+    const TFieldBufferItem& item = buffers.Items(autoIncFieldIdx_);
     if (item.Buffer && item.FieldSize >= 4) {
       int32_t value;
       std::memcpy(&value, item.Buffer, 4);
-      if (value == 0) {
-        value = ++header_.AutoIncCounter;
-        std::memcpy(item.Buffer, &value, 4);
-      } else if (value > header_.AutoIncCounter) {
-        header_.AutoIncCounter = value;
-      }
+      if (value > header_.AutoIncCounter) header_.AutoIncCounter = value;
     }
   }
 
@@ -225,115 +380,134 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const TOnAppend& o
     need += format::BlobAreaSize(static_cast<int32_t>(encoded[f].Size()));
   }
   const int64_t fileSize = file_.FileSize();
-  if (fileSize + need > format::kMaxFileSize) DatabaseError("数据库文件已达到大小上限");
+  if (fileSize + need > format::kMaxFileSize) DatabaseError(msg::kFileSizeLimit);
 
-  stale_ = true;
-  int32_t dataOffset;
-  if (newBlock) {
-    const int32_t blockOffset = static_cast<int32_t>(fileSize);
-    dataOffset = blockOffset + format::kRecordTabBlockSize;
-    std::vector<uint8_t> block(format::kRecordTabBlockSize, 0);
-    format::EncodeRecordTabItem(block.data() + 4, format::TRecordTabItem{dataOffset, false});
-    file_.WriteAt(blockOffset, block.data(), format::kRecordTabBlockSize);
-    if (n == 0) {
-      header_.RecTabOffset = blockOffset;
-    } else {
-      uint8_t link[4];
-      format::EncodeInt32(link, blockOffset);
-      file_.WriteAt(recTabBlockOffsets_.back(), link, 4);
-    }
-    recTabBlockOffsets_.push_back(blockOffset);
-  } else {
-    dataOffset = static_cast<int32_t>(fileSize);
-    uint8_t entry[format::kRecordTabEntrySize];
-    format::EncodeRecordTabItem(entry, format::TRecordTabItem{dataOffset, false});
-    file_.WriteAt(format::RecordTabEntryPos(recTabBlockOffsets_.back(), n), entry,
-                  format::kRecordTabEntrySize);
-  }
-  recTabItems_.push_back(format::TRecordTabItem{dataOffset, false});
-  header_.RecordTotal = n + 1;
-  pendingRecord_ = n;
-  WriteHeaderFields(autoIncFieldIdx_ >= 0);
-
-  for (int32_t f = 0; f < fieldCount; ++f) {
-    TFieldBufferItem& item = buffers.Items(f);
-    if (IsStringType(fieldDefs_.Items(f).FieldType) && item.Buffer)
-      PadText(static_cast<uint8_t*>(item.Buffer), std::min(item.FieldSize, SlotSize(f)));
-  }
-
+  // Where everything goes: the record-table block (every 1024th record), the
+  // fixed part, its blob areas in field order, then the index-table blocks.
+  const int32_t recBlock = newBlock ? static_cast<int32_t>(fileSize) : -1;
+  const int32_t dataOffset =
+      static_cast<int32_t>(newBlock ? fileSize + format::kRecordTabBlockSize : fileSize);
   std::vector<uint8_t> fixed(static_cast<size_t>(recSize_), 0);
-  file_.WriteAt(dataOffset, fixed.data(), recSize_);
-
-  int64_t blobPos = int64_t{dataOffset} + recSize_;
+  int64_t end = int64_t{dataOffset} + recSize_;
+  std::vector<int64_t> blobAt(static_cast<size_t>(fieldCount), 0);
   std::vector<uint8_t> slot;
   for (int32_t f = 0; f < fieldCount; ++f) {
     uint8_t* place = fixed.data() + fieldOffsets_[f];
     if (IsBlobType(fieldDefs_.Items(f).FieldType)) {
       const int32_t length = static_cast<int32_t>(encoded[f].Size());
-      WriteBlob(plain[f], encoded[f], blobPos, f);
-      const format::TBlobHeader blob{static_cast<int32_t>(blobPos), length,
+      const format::TBlobHeader blob{static_cast<int32_t>(end), length,
                                      format::BlobAreaSize(length)};
       blob.EncodeTo(place);
-      blobPos += blob.AreaSize;
+      blobAt[f] = end;
+      end += blob.AreaSize;
       continue;
     }
     const int32_t size = SlotSize(f);
     CopyIntoSlot(buffers.Items(f), slot, size);
-    CacheKeySlot(n, f, slot.data());
-    file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+    file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
   }
-  file_.WriteAt(dataOffset, fixed.data(), recSize_);
 
+  stale_ = true;
+  file_.WriteAt(dataOffset, fixed.data(), recSize_);
+  for (int32_t f = 0; f < fieldCount; ++f)
+    if (IsBlobType(fieldDefs_.Items(f).FieldType)) WriteBlob(plain[f], encoded[f], blobAt[f], f);
+
+  if (newBlock) {
+    std::vector<uint8_t> block(format::kRecordTabBlockSize, 0);
+    format::EncodeRecordTabItem(block.data() + 4, format::TRecordTabItem{dataOffset, false});
+    file_.WriteAt(recBlock, block.data(), format::kRecordTabBlockSize);
+    if (n > 0) {
+      uint8_t link[4];
+      format::EncodeInt32(link, recBlock);
+      file_.WriteAt(recTabBlockOffsets_.back(), link, 4);
+    }
+  } else {
+    uint8_t entry[format::kRecordTabEntrySize];
+    format::EncodeRecordTabItem(entry, format::TRecordTabItem{dataOffset, false});
+    file_.WriteAt(format::RecordTabEntryPos(recTabBlockOffsets_.back(), n), entry,
+                  format::kRecordTabEntrySize);
+  }
+
+  // Entry n of every index, with the link it will take over from its
+  // predecessor, before anything points at it.
+  std::vector<int32_t> newIdxBlock(static_cast<size_t>(indexCount), -1);
+  for (int32_t i = 0; i < indexCount; ++i) {
+    const int32_t p = places[i];
+    const TIndexList& list = ListOfIndex(i);
+    int32_t next = -1;
+    if (n > 0)
+      next = p == 0 ? header_.IndexHeader[i].StartIndex
+                    : ReadIndexEntry(i, list.At(p - 1).RecIndex).Next;
+    if (newBlock) {
+      newIdxBlock[i] = static_cast<int32_t>(end);
+      std::vector<uint8_t> block(format::kIndexTabBlockSize, 0);
+      format::EncodeIndexTabItem(block.data() + 4, format::TIndexTabItem{n, next});
+      file_.WriteAt(end, block.data(), format::kIndexTabBlockSize);
+      end += format::kIndexTabBlockSize;
+      if (n > 0) {
+        uint8_t link[4];
+        format::EncodeInt32(link, newIdxBlock[i]);
+        file_.WriteAt(idxTabBlockOffsets_[i].back(), link, 4);
+      }
+    } else {
+      WriteIndexEntry(i, format::TIndexTabItem{n, next});
+    }
+  }
+
+  // A raised counter only skips a number if nothing follows; with no record
+  // yet, the offsets of the first blocks are not read while the total is 0.
+  if (header_.AutoIncCounter != counterOnFile)
+    WriteInt32Field(format::kThAutoIncCounter, header_.AutoIncCounter);
+  if (n == 0) {
+    header_.RecTabOffset = recBlock;
+    for (int32_t i = 0; i < indexCount; ++i) {
+      header_.IndexHeader[i].IndexOffset = newIdxBlock[i];
+      header_.IndexHeader[i].StartIndex = 0;
+    }
+    WriteWholeHeader();
+  }
+  // The commit: the record total.
+  header_.RecordTotal = n + 1;
+  WriteInt32Field(format::kThRecordTotal, header_.RecordTotal);
+  recTabItems_.push_back(format::TRecordTabItem{dataOffset, false});
+  if (newBlock) recTabBlockOffsets_.push_back(recBlock);
+  for (int32_t i = 0; i < indexCount; ++i)
+    if (newBlock) idxTabBlockOffsets_[i].push_back(newIdxBlock[i]);
+
+  // Then the heads and links that put the record behind its predecessors.
+  bool headMoved = false;
+  for (int32_t i = 0; i < indexCount; ++i)
+    if (n > 0 && places[i] == 0) {
+      header_.IndexHeader[i].StartIndex = n;
+      headMoved = true;
+    }
+  if (headMoved) WriteWholeHeader();
+  for (int32_t i = 0; i < indexCount; ++i) {
+    if (n == 0 || places[i] == 0) continue;
+    format::TIndexTabItem pred = ReadIndexEntry(i, ListOfIndex(i).At(places[i] - 1).RecIndex);
+    pred.Next = n;
+    WriteIndexEntry(i, pred);
+  }
+
+  ResizeKeyCache(n + 1);
+  for (int32_t f = 0; f < fieldCount; ++f) {
+    if (IsBlobType(fieldDefs_.Items(f).FieldType)) continue;
+    CopyIntoSlot(buffers.Items(f), slot, SlotSize(f));
+    CacheKeySlot(n, f, slot.data());
+  }
   const TRecordRef ref{dataOffset, n};
   indexLists_[0].PushBack(ref);
   if (onAppend) onAppend(-1, -1, ref);
-
   for (int32_t i = 0; i < indexCount; ++i) {
-    const int32_t p = GetInsertPos(buffers, i);
-    if (onAppend) onAppend(i, p, ref);
-    TIndexList& list = indexLists_[i + 1];
-    list.Insert(p, ref);
-    TIntegerAry& blocks = idxTabBlockOffsets_[i];
-    format::TIndexHeader& ih = header_.IndexHeader[i];
-    // A new block every 1024 records; an append that failed earlier may also
-    // have left a block missing, which is added here so the chain stays usable.
-    const size_t blocksHolding = static_cast<size_t>(n / format::kEntriesPerBlock + 1);
-    while (blocks.size() < blocksHolding) {
-      const int32_t blockOffset = static_cast<int32_t>(file_.FileSize());
-      const std::vector<uint8_t> block(format::kIndexTabBlockSize, 0);
-      file_.WriteAt(blockOffset, block.data(), format::kIndexTabBlockSize);
-      if (!blocks.empty()) {
-        uint8_t link[4];
-        format::EncodeInt32(link, blockOffset);
-        file_.WriteAt(blocks.back(), link, 4);
-      }
-      blocks.push_back(blockOffset);
-      if (n == 0) {
-        ih.IndexOffset = blockOffset;
-        ih.StartIndex = 0;
-        WriteWholeHeader();
-      }
-    }
-    if (n == 0) {
-      WriteIndexEntry(i, format::TIndexTabItem{0, -1});
-    } else if (p == 0) {
-      WriteIndexEntry(i, format::TIndexTabItem{n, ih.StartIndex});
-      ih.StartIndex = n;
-      WriteWholeHeader();
-    } else {
-      format::TIndexTabItem pred = ReadIndexEntry(i, list.At(p - 1).RecIndex);
-      WriteIndexEntry(i, format::TIndexTabItem{n, pred.Next});
-      pred.Next = n;
-      WriteIndexEntry(i, pred);
-    }
+    if (onAppend) onAppend(i, places[i], ref);
+    indexLists_[i + 1].Insert(places[i], ref);
   }
-  pendingRecord_ = -1;
   stale_ = false;
 }
 
 void TTinyTableIO::MarkDeleted(int32_t recIndex) {
   const size_t block = static_cast<size_t>(recIndex / format::kEntriesPerBlock);
-  if (block >= recTabBlockOffsets_.size()) DatabaseErrorFmt(kDamaged, tableName_);
+  if (block >= recTabBlockOffsets_.size()) DatabaseErrorFmt(msg::kDamaged, tableName_);
   const int64_t entryPos = format::RecordTabEntryPos(recTabBlockOffsets_[block], recIndex);
   uint8_t entry[format::kRecordTabEntrySize];
   file_.ReadAt(entryPos, entry, format::kRecordTabEntrySize);
@@ -344,15 +518,19 @@ void TTinyTableIO::MarkDeleted(int32_t recIndex) {
 
 void TTinyTableIO::ModifyRecordData(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove,
                                     bool flushNow) {
-  if (buffers.Count() < fieldDefs_.Count()) DatabaseError("字段缓冲区与表的字段不符");
-  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError("记录位置无效");
+  if (buffers.Count() < fieldDefs_.Count()) DatabaseError(msg::kBuffersDoNotFit);
+  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError(msg::kBadRecordPosition);
   const int32_t recIndex = PhysicalList().At(physPos).RecIndex;
   TFileLockGuard lock(file_);
-  Refresh();
-  const int32_t pos = FindPhysical(recIndex);
-  if (pos < 0) DatabaseError("记录位置无效");
   try {
-    ModifyRecordLocked(buffers, pos, onMove);
+    Refresh();
+    if (needsRecovery_) Recover();
+  } catch (...) {
+    RefreshAfterFailure();
+    throw;
+  }
+  try {
+    ModifyRecordLocked(buffers, recIndex, onMove);
   } catch (const EDatabaseError&) {
     if (!stale_) throw;  // refused before anything was written
     RefreshAfterFailure();
@@ -364,43 +542,70 @@ void TTinyTableIO::ModifyRecordData(TFieldBuffers& buffers, int32_t physPos, con
   if (flushNow) file_.Flush();
 }
 
-void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos,
+// A record keeps its place on file; a key change moves it in each chain by an
+// unlink before and a link after the fixed part is rewritten, so that at any
+// point the chains that reach the record are in the order of its stored key,
+// and one that does not is mended by Recover from that key.
+void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex,
                                       const TOnMove& onMove) {
-  const TRecordRef ref = PhysicalList().At(physPos);
   const int32_t fieldCount = fieldDefs_.Count();
   const int32_t indexCount = indexDefs_.Count();
 
   std::vector<uint8_t> fixed(static_cast<size_t>(recSize_));
-  file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
-
-  // The key of the rewritten record: the new value of each active field, the
-  // stored one of every other field.
   std::vector<std::vector<uint8_t>> stored(static_cast<size_t>(fieldCount));
   TFieldBuffers effective;
-  for (int32_t f = 0; f < fieldCount; ++f) {
-    TFieldBufferItem& item = buffers.Items(f);
-    const int32_t type = fieldDefs_.Items(f).FieldType;
-    // An auto-increment field given 0 keeps its stored value.
-    bool keepsStored = !item.Active;
-    if (f == autoIncFieldIdx_ && item.Active) {
-      int32_t value = 0;
-      if (item.Buffer && item.FieldSize >= 4) std::memcpy(&value, item.Buffer, 4);
-      keepsStored = value == 0;
-    }
-    if (!keepsStored || IsBlobType(type)) {
-      TFieldBufferItem& e = effective.Add(nullptr, type, item.FieldSize);
-      e.Buffer = item.Buffer;
-      continue;
-    }
-    const int32_t size = SlotSize(f);
-    stored[f].resize(static_cast<size_t>(size));
-    file_.DecodeField(fixed.data() + fieldOffsets_[f], stored[f].data(), size, FieldIsEncrypted(f));
-    effective.Add(stored[f].data(), type, size);
-  }
-  CheckUnique(effective, ref.RecIndex);
-
+  TRecordRef ref{};
   std::vector<int32_t> oldPos(static_cast<size_t>(indexCount));
-  for (int32_t i = 0; i < indexCount; ++i) oldPos[i] = FindInList(IndexList(i), ref.RecIndex);
+  std::vector<int32_t> newPos(static_cast<size_t>(indexCount));
+  WithCurrentLists([&] {
+    const int32_t physPos = FindPhysical(recIndex);
+    if (physPos < 0) DatabaseError(msg::kBadRecordPosition);
+    if (DeletedOnFile(recIndex)) throw TStaleState{};
+    ref = PhysicalList().At(physPos);
+    file_.ReadAt(ref.DataOffset, fixed.data(), recSize_);
+    // The key of the rewritten record: the new value of each active field,
+    // the stored one of every other field.
+    effective.Clear();
+    for (int32_t f = 0; f < fieldCount; ++f) {
+      TFieldBufferItem& item = buffers.Items(f);
+      const int32_t type = fieldDefs_.Items(f).FieldType;
+      // An auto-increment field given 0 keeps its stored value.
+      bool keepsStored = !item.Active;
+      if (f == autoIncFieldIdx_ && item.Active) {
+        int32_t value = 0;
+        if (item.Buffer && item.FieldSize >= 4) std::memcpy(&value, item.Buffer, 4);
+        keepsStored = value == 0;
+      }
+      if (!keepsStored || IsBlobType(type)) {
+        TFieldBufferItem& e = effective.Add(nullptr, type, item.FieldSize);
+        e.Buffer = item.Buffer;
+        continue;
+      }
+      const int32_t size = SlotSize(f);
+      stored[f].resize(static_cast<size_t>(size));
+      file_.DecodeField(fixed.data() + fieldOffsets_[f], stored[f].data(), FieldIsEncrypted(f),
+                        size);
+      effective.Add(stored[f].data(), type, size);
+    }
+    for (int32_t i = 0; i < indexCount; ++i) {
+      TIndexList& list = indexLists_[i + 1];
+      const int32_t old = FindInList(list, recIndex);
+      oldPos[i] = old;
+      newPos[i] = old;
+      if (old < 0) continue;
+      CheckChainNeighbours(i, old > 0 ? list.At(old - 1).RecIndex : -1, recIndex, -1);
+      list.Erase(old);
+      int32_t p;
+      try {
+        p = PlaceForWrite(effective, i, recIndex);
+      } catch (...) {
+        list.Insert(old, ref);
+        throw;
+      }
+      list.Insert(old, ref);
+      newPos[i] = p;
+    }
+  });
 
   std::vector<TMemoryStream> plain(static_cast<size_t>(fieldCount));
   std::vector<TMemoryStream> encoded(static_cast<size_t>(fieldCount));
@@ -414,6 +619,7 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos,
 
   stale_ = true;
   std::vector<uint8_t> slot;
+  bool counterRaised = false;
   for (int32_t f = 0; f < fieldCount; ++f) {
     TFieldBufferItem& item = buffers.Items(f);
     if (!item.Active) continue;
@@ -442,61 +648,68 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos,
       int32_t value;
       std::memcpy(&value, slot.data(), 4);
       if (value == 0) continue;
-      file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+      file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
       if (value > header_.AutoIncCounter) {
         header_.AutoIncCounter = value;
-        uint8_t raw[4];
-        format::EncodeInt32(raw, value);
-        file_.WriteAt(int64_t{file_.TableHeaderOffset(tableIdx_)} + format::kThAutoIncCounter, raw,
-                      4);
+        counterRaised = true;
       }
       continue;
     }
     // Text keeps the layout's zero padding after its terminator.
     if (IsStringType(type)) PadText(slot.data(), size);
-    file_.EncodeField(slot.data(), place, size, FieldIsEncrypted(f));
+    file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
   }
-  file_.WriteAt(ref.DataOffset, fixed.data(), recSize_);
-  for (int32_t f = 0; f < fieldCount; ++f) CacheKeySlot(ref.RecIndex, f, nullptr);
 
-  const int32_t total = header_.RecordTotal;
+  // Out of every chain it moves in ...
+  for (int32_t i = 0; i < indexCount; ++i) {
+    const int32_t old = oldPos[i];
+    const int32_t moved = old < newPos[i] ? newPos[i] + 1 : newPos[i];
+    if (old < 0 || moved == old) continue;
+    format::TIndexHeader& ih = header_.IndexHeader[i];
+    const format::TIndexTabItem rec = ReadIndexEntry(i, recIndex);
+    if (ih.StartIndex == recIndex) {
+      ih.StartIndex = rec.Next;
+      WriteWholeHeader();
+      continue;
+    }
+    // The record that points at it on disk: the live predecessor or a deleted
+    // record between the two (checked above).
+    const int32_t total = static_cast<int32_t>(recTabItems_.size());
+    format::TIndexTabItem e =
+        ReadIndexEntry(i, old == 0 ? ih.StartIndex : ListOfIndex(i).At(old - 1).RecIndex);
+    for (int32_t steps = 0; e.Next != recIndex && e.Next >= 0 && e.Next < total && steps < total;
+         ++steps)
+      e = ReadIndexEntry(i, e.Next);
+    if (e.Next != recIndex) DatabaseErrorFmt(msg::kDamaged, tableName_);
+    e.Next = rec.Next;
+    WriteIndexEntry(i, e);
+  }
+  // ... the new values ...
+  file_.WriteAt(ref.DataOffset, fixed.data(), recSize_);
+  if (counterRaised) WriteInt32Field(format::kThAutoIncCounter, header_.AutoIncCounter);
+  for (int32_t f = 0; f < fieldCount; ++f) CacheKeySlot(ref.RecIndex, f, nullptr);
+  // ... and into each chain at the new place.
   for (int32_t i = 0; i < indexCount; ++i) {
     const int32_t old = oldPos[i];
     if (old < 0) continue;
     TIndexList& list = indexLists_[i + 1];
-    list.Erase(old);
-    const int32_t p = GetInsertPos(effective, i);
+    const int32_t p = newPos[i];
     const int32_t moved = old < p ? p + 1 : p;
+    list.Erase(old);
     if (moved != old) {
       if (onMove) onMove(i, old, moved);
       format::TIndexHeader& ih = header_.IndexHeader[i];
-      format::TIndexTabItem rec = ReadIndexEntry(i, ref.RecIndex);
-      // Unlink from the record that points at it on disk: the live predecessor
-      // or a deleted record between the two.
-      if (ih.StartIndex == ref.RecIndex) {
-        ih.StartIndex = rec.Next;
-        WriteWholeHeader();
-      } else {
-        format::TIndexTabItem e =
-            ReadIndexEntry(i, old == 0 ? ih.StartIndex : list.At(old - 1).RecIndex);
-        for (int32_t steps = 0;
-             e.Next != ref.RecIndex && e.Next >= 0 && e.Next < total && steps < total; ++steps)
-          e = ReadIndexEntry(i, e.Next);
-        if (e.Next == ref.RecIndex) {
-          e.Next = rec.Next;
-          WriteIndexEntry(i, e);
-        }
-      }
+      format::TIndexTabItem rec{recIndex, -1};
       if (p == 0) {
         rec.Next = ih.StartIndex;
         WriteIndexEntry(i, rec);
-        ih.StartIndex = ref.RecIndex;
+        ih.StartIndex = recIndex;
         WriteWholeHeader();
       } else {
         format::TIndexTabItem pred = ReadIndexEntry(i, list.At(p - 1).RecIndex);
         rec.Next = pred.Next;
         WriteIndexEntry(i, rec);
-        pred.Next = ref.RecIndex;
+        pred.Next = recIndex;
         WriteIndexEntry(i, pred);
       }
     }
@@ -506,14 +719,15 @@ void TTinyTableIO::ModifyRecordLocked(TFieldBuffers& buffers, int32_t physPos,
 }
 
 void TTinyTableIO::DeleteRecordData(int32_t physPos, bool flushNow) {
-  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError("记录位置无效");
+  if (physPos < 0 || physPos >= PhysicalList().Count()) DatabaseError(msg::kBadRecordPosition);
   const int32_t recIndex = PhysicalList().At(physPos).RecIndex;
   TFileLockGuard lock(file_);
-  Refresh();
   try {
+    Refresh();
+    if (needsRecovery_) Recover();
     MarkDeleted(recIndex);
     for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
-      const int32_t p = FindInList(IndexList(i), recIndex);
+      const int32_t p = FindInList(ListOfIndex(i), recIndex);
       if (p >= 0) indexLists_[i + 1].Erase(p);
     }
     const int32_t p = FindPhysical(recIndex);

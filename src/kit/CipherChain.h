@@ -5,23 +5,94 @@
 // the block's bytes and the words in the cipher's own byte order, Enc/Dec transform
 // the words. XOR commutes with that conversion, so the feedback register is kept as
 // words in registers across a whole buffer instead of going through memory per block.
+//
+// Deciphering in modes 0, 1 and 4 needs D(C) of every cipher block, and each of those
+// depends on its own cipher block alone (the feedback is a plain XOR of cipher blocks).
+// So full blocks are deciphered `kLanes` at a time: a cipher's DecLanes<L> runs L
+// independent blocks through its rounds side by side, which hides the latency of the
+// table lookups that a single block waits on round after round. Encipherment in the
+// chained modes stays one block at a time; each block needs the one before it.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "kit/Coding.h"
+#include "kit/EncryptBase.h"
 
 namespace kit {
 
+// Runs f.template operator()<L>() for the L = count (1..Max) known at compile time.
+template <int Max, typename F>
+inline __attribute__((always_inline)) void WithLaneCount(int count, F&& f) {
+  if constexpr (Max >= 1) {
+    if (count == Max) {
+      f.template operator()<Max>();
+      return;
+    }
+    WithLaneCount<Max - 1>(count, static_cast<F&&>(f));
+  }
+}
+
+// Deciphers `count` (<= kLanes) consecutive full blocks of a mode 0, 1 or 4 chain; all
+// cipher blocks are read before any plaintext is written, so in place is fine.
+template <int L, typename Cipher>
+inline __attribute__((always_inline)) void DecipherGroup(const Cipher& cipher, uint8_t mode,
+                                                         uint32_t* f, const uint8_t* src,
+                                                         uint8_t* dst) {
+  constexpr int W = Cipher::kWords;
+  constexpr size_t B = 4 * W;
+  uint32_t c[L][W], t[L][W];
+  for (int j = 0; j < L; ++j) {
+    cipher.Load(src + j * B, c[j]);
+    for (int i = 0; i < W; ++i) t[j][i] = c[j][i];
+  }
+  cipher.template DecLanes<L>(t);
+  for (int j = 0; j < L; ++j) {
+    if (mode == 0) {
+      for (int i = 0; i < W; ++i) {
+        t[j][i] ^= f[i];
+        f[i] ^= c[j][i];
+      }
+    } else if (mode == 1) {
+      for (int i = 0; i < W; ++i) {
+        t[j][i] ^= f[i];
+        f[i] = c[j][i];
+      }
+    }
+    cipher.Store(dst + j * B, t[j]);
+  }
+}
+
+// All full blocks of a mode 0, 1 or 4 chain; returns the number of bytes done.
 template <typename Cipher>
-void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint8_t* scratch,
+inline size_t DecipherBlocks(const Cipher cipher, uint8_t mode, uint32_t* f, const uint8_t* src,
+                             uint8_t* dst, size_t n) {
+  constexpr int L = Cipher::kLanes;
+  constexpr size_t B = 4 * Cipher::kWords;
+  size_t blocks = n / B;
+  size_t done = 0;
+  for (; blocks >= static_cast<size_t>(L); blocks -= L, done += L * B)
+    DecipherGroup<L>(cipher, mode, f, src + done, dst + done);
+  if (blocks > 0) {
+    WithLaneCount<L - 1>(static_cast<int>(blocks), [&]<int K>() {
+      DecipherGroup<K>(cipher, mode, f, src + done, dst + done);
+    });
+    done += blocks * B;
+  }
+  return done;
+}
+
+// The cipher is taken by value: a local copy cannot be aliased by the byte stores
+// to dest, so its key pointer stays in a register across the whole buffer.
+template <typename Cipher>
+void RunChain(const Cipher cipher, uint8_t mode, bool encode, uint8_t* fb, uint8_t* scratch,
               const uint8_t* src, uint8_t* dst, int32_t size) {
   constexpr int W = Cipher::kWords;
   constexpr size_t B = 4 * W;
   if (mode > 4 || size <= 0) return;
   size_t n = static_cast<size_t>(size);
-  uint32_t f[W], t[W], c[W];
+  uint32_t f[W], t[W];
   cipher.Load(fb, f);
   // Keystream tail of the block modes: K := E(F), out = in XOR K.
   auto tail = [&](bool foldIntoFeedback) {
@@ -56,16 +127,8 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
             for (int i = 0; i < W; ++i) t[i] ^= next[i];
         }
       } else {
-        for (; n >= B; n -= B, src += B, dst += B) {
-          cipher.Load(src, c);
-          for (int i = 0; i < W; ++i) t[i] = c[i];
-          cipher.Dec(t);
-          for (int i = 0; i < W; ++i) {
-            t[i] ^= f[i];
-            f[i] ^= c[i];
-          }
-          cipher.Store(dst, t);
-        }
+        const size_t done = DecipherBlocks(cipher, mode, f, src, dst, n);
+        n -= done, src += done, dst += done;
       }
       if (n > 0) tail(true);
       break;
@@ -79,16 +142,8 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
           cipher.Store(dst, t);
         }
       } else {
-        for (; n >= B; n -= B, src += B, dst += B) {
-          cipher.Load(src, c);
-          for (int i = 0; i < W; ++i) t[i] = c[i];
-          cipher.Dec(t);
-          for (int i = 0; i < W; ++i) {
-            t[i] ^= f[i];
-            f[i] = c[i];
-          }
-          cipher.Store(dst, t);
-        }
+        const size_t done = DecipherBlocks(cipher, mode, f, src, dst, n);
+        n -= done, src += done, dst += done;
       }
       if (n > 0) tail(false);
       break;
@@ -111,14 +166,15 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
       break;
     }
     case 4:  // ECB; the tail stays plain.
-      for (; n >= B; n -= B, src += B, dst += B) {
-        cipher.Load(src, t);
-        if (encode) {
+      if (encode) {
+        for (; n >= B; n -= B, src += B, dst += B) {
+          cipher.Load(src, t);
           cipher.Enc(t);
-        } else {
-          cipher.Dec(t);
+          cipher.Store(dst, t);
         }
-        cipher.Store(dst, t);
+      } else {
+        const size_t done = DecipherBlocks(cipher, mode, f, src, dst, n);
+        n -= done, src += done, dst += done;
       }
       if (n > 0 && src != dst) std::memmove(dst, src, n);
       break;
@@ -128,17 +184,130 @@ void RunChain(const Cipher& cipher, uint8_t mode, bool encode, uint8_t* fb, uint
   std::memset(scratch, 0, B);
 }
 
+// Deciphers every unit as a chain of its own from `vector` (as ResetChain before each
+// DecodeBuffer would); the feedback ends at the vector. In modes 0, 1 and 4 the full
+// blocks of all units are deciphered kLanes at a time across unit boundaries, and in
+// modes 0 and 1 the keystream blocks of the units' tails are enciphered side by side
+// too: each depends only on the unit's cipher blocks. Units must not overlap.
+template <typename Cipher>
+void RunChainBatchDecode(const Cipher cipher, uint8_t mode, const uint8_t* vector, uint8_t* fb,
+                         uint8_t* scratch, const TCodingUnit* units, int32_t count) {
+  constexpr int W = Cipher::kWords;
+  constexpr int L = Cipher::kLanes;
+  constexpr size_t B = 4 * W;
+  if (mode == 2 || mode == 3) {
+    for (int32_t u = 0; u < count; ++u) {
+      std::memcpy(fb, vector, B);
+      RunChain(cipher, mode, false, fb, scratch, static_cast<const uint8_t*>(units[u].Source),
+               static_cast<uint8_t*>(units[u].Dest), units[u].Size);
+    }
+  }
+  if (mode <= 1 || mode == 4) {
+    uint32_t v[W];
+    cipher.Load(vector, v);
+    // Full blocks waiting for a lane: cipher words, the feedback to XOR, destination.
+    uint32_t in[L][W], mask[L][W];
+    uint8_t* out[L];
+    int pending = 0;
+    // Tails waiting for their keystream block: the final feedback, source, destination.
+    uint32_t key[L][W];
+    const uint8_t* tailSrc[L];
+    uint8_t* tailDst[L];
+    size_t tailLen[L];
+    int tails = 0;
+    auto flush = [&](int k) {
+      WithLaneCount<L>(k, [&]<int K>() {
+        cipher.template DecLanes<K>(in);
+        for (int j = 0; j < K; ++j) {
+          for (int i = 0; i < W; ++i) in[j][i] ^= mask[j][i];
+          cipher.Store(out[j], in[j]);
+        }
+      });
+    };
+    auto flushTails = [&](int k) {
+      WithLaneCount<L>(k, [&]<int K>() {
+        cipher.template EncLanes<K>(key);
+        for (int j = 0; j < K; ++j) {
+          cipher.Store(scratch, key[j]);
+          for (size_t i = 0; i < tailLen[j]; ++i) tailDst[j][i] = tailSrc[j][i] ^ scratch[i];
+        }
+      });
+    };
+    // A unit shorter than a block (a flag, a short number) has E(vector) as its
+    // keystream: worked out once for the whole batch.
+    uint8_t shortKey[B];
+    bool haveShortKey = false;
+    for (int32_t u = 0; u < count; ++u) {
+      const auto* src = static_cast<const uint8_t*>(units[u].Source);
+      auto* dst = static_cast<uint8_t*>(units[u].Dest);
+      size_t n = units[u].Size > 0 ? static_cast<size_t>(units[u].Size) : 0;
+      if (n < B && mode != 4) {
+        if (n == 0) continue;
+        if (!haveShortKey) {
+          uint32_t k[W];
+          for (int i = 0; i < W; ++i) k[i] = v[i];
+          cipher.Enc(k);
+          cipher.Store(shortKey, k);
+          haveShortKey = true;
+        }
+        for (size_t i = 0; i < n; ++i) dst[i] = src[i] ^ shortKey[i];
+        continue;
+      }
+      uint32_t f[W];
+      for (int i = 0; i < W; ++i) f[i] = mode == 4 ? 0 : v[i];
+      for (; n >= B; n -= B, src += B, dst += B) {
+        // The feedback is worked from words in registers, not read back from the
+        // queue just written (a narrow store and a wide load do not forward).
+        uint32_t c[W];
+        cipher.Load(src, c);
+        for (int i = 0; i < W; ++i) {
+          in[pending][i] = c[i];
+          mask[pending][i] = f[i];
+          if (mode == 0) f[i] ^= c[i];
+          if (mode == 1) f[i] = c[i];
+        }
+        out[pending] = dst;
+        if (++pending == L) flush(L), pending = 0;
+      }
+      if (n == 0) continue;
+      if (mode == 4) {
+        if (src != dst) std::memmove(dst, src, n);
+        continue;
+      }
+      for (int i = 0; i < W; ++i) key[tails][i] = f[i];
+      tailSrc[tails] = src;
+      tailDst[tails] = dst;
+      tailLen[tails] = n;
+      if (++tails == L) flushTails(L), tails = 0;
+    }
+    if (pending > 0) flush(pending);
+    if (tails > 0) flushTails(tails);
+    if (haveShortKey) SecureWipe(shortKey, B);
+  }
+  std::memcpy(fb, vector, B);
+  std::memset(scratch, 0, B);
+}
+
 // Adapts block operations on bytes (such as a cipher's virtual EncodeBlock) to
 // RunChain, for ciphers without an inlined copy of the modes.
 template <int Bytes, typename E, typename D>
 struct ByteBlockCipher {
   static constexpr int kWords = Bytes / 4;
+  static constexpr int kLanes = 1;
   E enc;
   D dec;
   void Load(const uint8_t* p, uint32_t* w) const { std::memcpy(w, p, Bytes); }
   void Store(uint8_t* p, const uint32_t* w) const { std::memcpy(p, w, Bytes); }
   void Enc(uint32_t* w) const { Apply(enc, w); }
   void Dec(uint32_t* w) const { Apply(dec, w); }
+  template <int L>
+  void EncLanes(uint32_t (*w)[kWords]) const {
+    for (int j = 0; j < L; ++j) Enc(w[j]);
+  }
+  template <int L>
+  void DecLanes(uint32_t (*w)[kWords]) const {
+    for (int j = 0; j < L; ++j) Dec(w[j]);
+  }
 
  private:
   template <typename F>

@@ -219,9 +219,56 @@ inline void DecryptWords(const uint32_t* ks, uint32_t& left, uint32_t& right) {
   right = l;
 }
 
+// L independent blocks through the rounds side by side: each round works on all L
+// blocks before the next, so their table lookups overlap. The same steps as above.
+__attribute__((noinline)) uint64_t EncryptPair(const uint32_t* ks, uint32_t left, uint32_t right) {
+  EncryptWords(ks, left, right);
+  return uint64_t{left} << 32 | right;
+}
+
+template <int L>
+inline __attribute__((always_inline)) void EncryptLanes(const uint32_t* ks, uint32_t (*w)[2]) {
+  const uint32_t* p = ks + kP;
+  uint32_t l[L], r[L];
+  Unroll<L>([&](auto j) {
+    l[j] = w[j][0] ^ p[0];
+    r[j] = w[j][1];
+  });
+  Unroll<8>([&](auto pair) {
+    constexpr int i = decltype(pair)::value;
+    Unroll<L>([&](auto j) { r[j] = (r[j] ^ p[2 * i + 1]) ^ F(ks, l[j]); });
+    Unroll<L>([&](auto j) { l[j] = (l[j] ^ p[2 * i + 2]) ^ F(ks, r[j]); });
+  });
+  Unroll<L>([&](auto j) {
+    w[j][0] = r[j] ^ p[17];
+    w[j][1] = l[j];
+  });
+}
+
+template <int L>
+inline __attribute__((always_inline)) void DecryptLanes(const uint32_t* ks, uint32_t (*w)[2]) {
+  const uint32_t* p = ks + kP;
+  uint32_t l[L], r[L];
+  Unroll<L>([&](auto j) {
+    l[j] = w[j][0] ^ p[17];
+    r[j] = w[j][1];
+  });
+  Unroll<8>([&](auto pair) {
+    constexpr int i = decltype(pair)::value;
+    Unroll<L>([&](auto j) { r[j] = (r[j] ^ p[16 - 2 * i]) ^ F(ks, l[j]); });
+    Unroll<L>([&](auto j) { l[j] = (l[j] ^ p[15 - 2 * i]) ^ F(ks, r[j]); });
+  });
+  Unroll<L>([&](auto j) {
+    w[j][0] = r[j] ^ p[0];
+    w[j][1] = l[j];
+  });
+}
+
 // The block as two big-endian words, for the chaining modes.
 struct BlowfishBlocks {
   static constexpr int kWords = 2;
+  // Four lanes fit the registers; more spill and run slower.
+  static constexpr int kLanes = 4;
   const uint32_t* ks;
   void Load(const uint8_t* p, uint32_t* w) const {
     w[0] = LoadBE32(p);
@@ -231,8 +278,22 @@ struct BlowfishBlocks {
     StoreBE32(p, w[0]);
     StoreBE32(p + 4, w[1]);
   }
-  void Enc(uint32_t* w) const { EncryptWords(ks, w[0], w[1]); }
+  // The result comes back in a register, not through memory: written as two words
+  // and read again as one wider load, it would miss store forwarding.
+  void Enc(uint32_t* w) const {
+    const uint64_t v = EncryptPair(ks, w[0], w[1]);
+    w[0] = static_cast<uint32_t>(v >> 32);
+    w[1] = static_cast<uint32_t>(v);
+  }
   void Dec(uint32_t* w) const { DecryptWords(ks, w[0], w[1]); }
+  template <int L>
+  void EncLanes(uint32_t (*w)[2]) const {
+    EncryptLanes<L>(ks, w);
+  }
+  template <int L>
+  void DecLanes(uint32_t (*w)[2]) const {
+    DecryptLanes<L>(ks, w);
+  }
 };
 
 }  // namespace
@@ -295,6 +356,11 @@ void TEnc_Blowfish::Init(const void* key, int32_t size, const void* vector) {
 void TEnc_Blowfish::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
   RunChain(BlowfishBlocks{KeyWords()}, Mode(), encode, FeedbackBytes(), ScratchBytes(), source,
            dest, size);
+}
+
+void TEnc_Blowfish::DecodeUnits(const TCodingUnit* units, int32_t count) {
+  RunChainBatchDecode(BlowfishBlocks{KeyWords()}, Mode(), Vector(), FeedbackBytes(), ScratchBytes(),
+                      units, count);
 }
 
 }  // namespace kit

@@ -81,8 +81,32 @@ inline void DecryptWords(const uint32_t* k, uint32_t* w) {
   w[1] = n1;
 }
 
+// L independent blocks through the rounds side by side (the steps above).
+template <int L, bool Encipher>
+inline __attribute__((always_inline)) void CodeLanes(const uint32_t* k, uint32_t (*w)[2]) {
+  uint32_t n1[L], n2[L];
+  Unroll<L>([&](auto j) {
+    n1[j] = w[j][0];
+    n2[j] = w[j][1];
+  });
+  Unroll<16>([&](auto pair) {
+    constexpr int i = decltype(pair)::value;
+    constexpr int k1 =
+        Encipher ? (i < 12 ? (2 * i) % 8 : 7 - (2 * i) % 8) : (i < 4 ? 2 * i : 7 - (2 * i) % 8);
+    constexpr int k2 = Encipher ? (i < 12 ? (2 * i + 1) % 8 : 6 - (2 * i) % 8)
+                                : (i < 4 ? 2 * i + 1 : 6 - (2 * i) % 8);
+    Unroll<L>([&](auto j) { n2[j] ^= F(n1[j] + k[k1]); });
+    Unroll<L>([&](auto j) { n1[j] ^= F(n2[j] + k[k2]); });
+  });
+  Unroll<L>([&](auto j) {
+    w[j][0] = n2[j];
+    w[j][1] = n1[j];
+  });
+}
+
 struct GostBlocks {
   static constexpr int kWords = 2;
+  static constexpr int kLanes = 4;
   const uint32_t* k;
   void Load(const uint8_t* p, uint32_t* w) const {
     w[0] = LoadLE32(p);
@@ -94,6 +118,14 @@ struct GostBlocks {
   }
   void Enc(uint32_t* w) const { EncryptWords(k, w); }
   void Dec(uint32_t* w) const { DecryptWords(k, w); }
+  template <int L>
+  void EncLanes(uint32_t (*w)[2]) const {
+    CodeLanes<L, true>(k, w);
+  }
+  template <int L>
+  void DecLanes(uint32_t (*w)[2]) const {
+    CodeLanes<L, false>(k, w);
+  }
 };
 
 }  // namespace
@@ -133,6 +165,11 @@ void TEnc_Gost::Init(const void* key, int32_t size, const void* vector) {
 void TEnc_Gost::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
   RunChain(GostBlocks{KeyWords()}, Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest,
            size);
+}
+
+void TEnc_Gost::DecodeUnits(const TCodingUnit* units, int32_t count) {
+  RunChainBatchDecode(GostBlocks{KeyWords()}, Mode(), Vector(), FeedbackBytes(), ScratchBytes(),
+                      units, count);
 }
 
 }  // namespace kit

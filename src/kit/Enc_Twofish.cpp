@@ -27,11 +27,21 @@ const TEncryptClass kTwofishClass{"TEnc_Twofish", 16, 32, 4256, kTwofishReferenc
 
 struct TwofishBlocks {
   static constexpr int kWords = 4;
+  // Two lanes of four words each fit the registers.
+  static constexpr int kLanes = 2;
   const uint32_t* ks;
   void Load(const uint8_t* p, uint32_t* w) const { twofish::LoadBlock(p, w); }
   void Store(uint8_t* p, const uint32_t* w) const { twofish::StoreBlock(p, w); }
   void Enc(uint32_t* w) const { twofish::EncryptWords<kCycles, kStride>(ks, ks + kTables, w); }
   void Dec(uint32_t* w) const { twofish::DecryptWords<kCycles, kStride>(ks, ks + kTables, w); }
+  template <int L>
+  void EncLanes(uint32_t (*w)[4]) const {
+    twofish::EncryptLanes<kCycles, kStride, L>(ks, ks + kTables, w);
+  }
+  template <int L>
+  void DecLanes(uint32_t (*w)[4]) const {
+    twofish::DecryptLanes<kCycles, kStride, L>(ks, ks + kTables, w);
+  }
 };
 
 }  // namespace
@@ -67,6 +77,11 @@ void TEnc_Twofish::Init(const void* key, int32_t size, const void* vector) {
 void TEnc_Twofish::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
   RunChain(TwofishBlocks{KeyWords()}, Mode(), encode, FeedbackBytes(), ScratchBytes(), source, dest,
            size);
+}
+
+void TEnc_Twofish::DecodeUnits(const TCodingUnit* units, int32_t count) {
+  RunChainBatchDecode(TwofishBlocks{KeyWords()}, Mode(), Vector(), FeedbackBytes(), ScratchBytes(),
+                      units, count);
 }
 
 }  // namespace kit

@@ -134,6 +134,20 @@ void TEncrypt::DecodeBuffer(const void* source, void* dest, int32_t size) {
   CodeBuffer(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(dest), size, false);
 }
 
+void TEncrypt::DecodeBuffers(const TCodingUnit* units, int32_t count) {
+  CheckKeyed();
+  DecodeUnits(units, count);
+}
+
+void TEncrypt::DecodeUnits(const TCodingUnit* units, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    ResetChain();
+    CodeBuffer(static_cast<const uint8_t*>(units[k].Source), static_cast<uint8_t*>(units[k].Dest),
+               units[k].Size, false);
+  }
+  ResetChain();
+}
+
 void TEncrypt::CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) {
   // Generic form through the virtual block operations.
   auto enc = [this](uint8_t* block) { EncodeBlock(block); };

@@ -18,6 +18,13 @@ class TEncrypt;
 // Chaining modes; the number is what a database header stores.
 enum class CipherMode : uint8_t { XorChain = 0, CBC = 1, CFB8 = 2, OFB8 = 3, ECB = 4 };
 
+// One buffer of a batch: Size bytes from Source to Dest (the same memory or apart).
+struct TCodingUnit {
+  const void* Source = nullptr;
+  void* Dest = nullptr;
+  int32_t Size = 0;
+};
+
 // Class-level data (GetSizes) and the virtual constructor of one cipher class.
 struct TEncryptClass {
   const char* ClassName;
@@ -85,6 +92,12 @@ class TEncrypt {
   // when unkeyed, writing nothing. A mode above 4 leaves `dest` untouched.
   void EncodeBuffer(const void* source, void* dest, int32_t size);
   void DecodeBuffer(const void* source, void* dest, int32_t size);
+  // Deciphers `count` independent buffers in the current mode, each from the vector
+  // as ResetChain followed by DecodeBuffer would, with the same bytes; afterwards the
+  // feedback is the vector. The buffers must not overlap one another. Several short
+  // buffers (the fields of a record, a run of records) go faster this way than one
+  // by one. Throws like DecodeBuffer when unkeyed.
+  void DecodeBuffers(const TCodingUnit* units, int32_t count);
 
   // The digest object used by InitKey, created from the hash class on first use.
   THash& HashObject();
@@ -116,6 +129,9 @@ class TEncrypt {
   // version goes through the virtual block operations; ciphers override it with an
   // inlined copy of the same modes.
   virtual void CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode);
+  // The work of DecodeBuffers after the key check; the base version runs the units one
+  // by one through ResetChain and CodeBuffer.
+  virtual void DecodeUnits(const TCodingUnit* units, int32_t count);
 
   uint32_t* KeyWords() { return keyWords_.get(); }
   uint8_t* VectorBytes() { return vector_.get(); }

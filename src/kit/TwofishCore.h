@@ -71,6 +71,57 @@ inline void DecryptWords(const uint32_t* k, const uint32_t* t, uint32_t* w) {
   w[3] = d ^ k[3];
 }
 
+// L independent blocks through the rounds side by side (the steps above).
+template <int Cycles, int Stride, int L>
+inline __attribute__((always_inline)) void EncryptLanes(const uint32_t* k, const uint32_t* t,
+                                                        uint32_t (*w)[4]) {
+  uint32_t a[L], b[L], c[L], d[L];
+  Unroll<L>([&](auto j) {
+    a[j] = w[j][0] ^ k[0], b[j] = w[j][1] ^ k[1], c[j] = w[j][2] ^ k[2], d[j] = w[j][3] ^ k[3];
+  });
+  Unroll<Cycles>([&](auto cycle) {
+    constexpr int r = 8 + Stride * decltype(cycle)::value;
+    Unroll<L>([&](auto j) {
+      const uint32_t t0 = G(t, a[j]), t1 = G(t, Rol32(b[j], 8));
+      c[j] = Ror32(c[j] ^ (t0 + t1 + k[r]), 1);
+      d[j] = Rol32(d[j], 1) ^ (t0 + 2 * t1 + k[r + 1]);
+    });
+    Unroll<L>([&](auto j) {
+      const uint32_t t0 = G(t, c[j]), t1 = G(t, Rol32(d[j], 8));
+      a[j] = Ror32(a[j] ^ (t0 + t1 + k[r + 2]), 1);
+      b[j] = Rol32(b[j], 1) ^ (t0 + 2 * t1 + k[r + 3]);
+    });
+  });
+  Unroll<L>([&](auto j) {
+    w[j][0] = c[j] ^ k[4], w[j][1] = d[j] ^ k[5], w[j][2] = a[j] ^ k[6], w[j][3] = b[j] ^ k[7];
+  });
+}
+
+template <int Cycles, int Stride, int L>
+inline __attribute__((always_inline)) void DecryptLanes(const uint32_t* k, const uint32_t* t,
+                                                        uint32_t (*w)[4]) {
+  uint32_t a[L], b[L], c[L], d[L];
+  Unroll<L>([&](auto j) {
+    c[j] = w[j][0] ^ k[4], d[j] = w[j][1] ^ k[5], a[j] = w[j][2] ^ k[6], b[j] = w[j][3] ^ k[7];
+  });
+  Unroll<Cycles>([&](auto step) {
+    constexpr int r = 8 + Stride * (Cycles - 1 - decltype(step)::value);
+    Unroll<L>([&](auto j) {
+      const uint32_t t0 = G(t, c[j]), t1 = G(t, Rol32(d[j], 8));
+      a[j] = Rol32(a[j], 1) ^ (t0 + t1 + k[r + 2]);
+      b[j] = Ror32(b[j] ^ (t0 + 2 * t1 + k[r + 3]), 1);
+    });
+    Unroll<L>([&](auto j) {
+      const uint32_t t0 = G(t, a[j]), t1 = G(t, Rol32(b[j], 8));
+      c[j] = Rol32(c[j], 1) ^ (t0 + t1 + k[r]);
+      d[j] = Ror32(d[j] ^ (t0 + 2 * t1 + k[r + 1]), 1);
+    });
+  });
+  Unroll<L>([&](auto j) {
+    w[j][0] = a[j] ^ k[0], w[j][1] = b[j] ^ k[1], w[j][2] = c[j] ^ k[2], w[j][3] = d[j] ^ k[3];
+  });
+}
+
 inline void LoadBlock(const uint8_t* p, uint32_t* w) {
   for (int i = 0; i < 4; ++i) w[i] = LoadLE32(p + 4 * i);
 }

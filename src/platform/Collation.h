@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,6 +15,11 @@ class Collation {
   // ignoreCase compares without regard to letter case (accents still count).
   // Ill-formed UTF-8 never fails: such texts fall back to byte order where needed.
   virtual int Compare(std::string_view a, std::string_view b, bool ignoreCase) const = 0;
+  // The text lower-cased by the case rules of the collation's locale, so that two texts
+  // differing only in letter case have the same key (and nothing else is made equal: width,
+  // kana forms and invisible characters still count). Ill-formed UTF-8 has only its ASCII
+  // letters lowered.
+  virtual std::string CaseKey(std::string_view text) const = 0;
 };
 
 // The collation of the user's default locale (LC_ALL, LC_COLLATE, LANG; "C"/"POSIX" or unset:

@@ -73,6 +73,9 @@ class FileSystem {
   virtual bool IsReadOnly(const std::string& path) = 0;
   virtual void SetReadOnly(const std::string& path, bool readOnly) = 0;
   virtual void DeleteFile(const std::string& path) = 0;
+  // Gives the file at from the name to, replacing a file of that name in one
+  // step (readers see the old file or the new one, never neither).
+  virtual void RenameFile(const std::string& from, const std::string& to) = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
 };
 
@@ -93,6 +96,9 @@ class ForwardingFileSystem : public FileSystem {
     target_.SetReadOnly(path, readOnly);
   }
   void DeleteFile(const std::string& path) override { target_.DeleteFile(path); }
+  void RenameFile(const std::string& from, const std::string& to) override {
+    target_.RenameFile(from, to);
+  }
   void Sleep(uint32_t milliseconds) override { target_.Sleep(milliseconds); }
 
  protected:

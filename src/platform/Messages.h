@@ -18,6 +18,9 @@ inline constexpr std::string_view kNamedEventClosed = "Named event '%s' is close
 inline constexpr std::string_view kNamedEventWithoutName =
     "Cannot create a named event without a name";
 inline constexpr std::string_view kCannotLoadModule = "Cannot load module %s: %s";
+inline constexpr std::string_view kRegistryFileNotRegular =
+    "Registry file '%s' is not a regular file";
+inline constexpr std::string_view kTooManyLinks = "Too many levels of symbolic links at '%s'";
 inline constexpr std::string_view kValueUnderRootKey = "Cannot store a value directly under %s";
 
 // What is wrong at a line of a registry file ("<file>:<line>: " goes before it).

@@ -32,4 +32,7 @@ class ModuleLoader {
 // empty when none does.
 std::string ModulePathOf(const void* address);
 
+// Full path of the running program; empty when it cannot be told.
+std::string ProgramPath();
+
 }  // namespace platform

@@ -40,7 +40,8 @@ class NamedEvents {
   virtual ~NamedEvents() = default;
 
   // Creates the event, or opens it when it exists (then `manualReset` and
-  // `initialState` are ignored). Names are case-sensitive. Throws EOSError.
+  // `initialState` are ignored). Names are case-sensitive. nullptr when the
+  // event cannot be made (the reason goes to ReportFailure).
   virtual std::unique_ptr<NamedEvent> CreateEventA(const std::string& name, bool manualReset,
                                                    bool initialState) = 0;
 };

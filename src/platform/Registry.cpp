@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "platform/FailureReport.h"
+
 namespace platform {
 
 bool Registry::OpenKey(RootKey root, std::string_view path, bool create) {
@@ -12,9 +14,9 @@ bool Registry::OpenKey(RootKey root, std::string_view path, bool create) {
     if (exists || !create) return exists;
     Update([&](RegistryTree& tree) { tree.CreateKey(root, path); });
   } catch (const ERegistryException& e) {
-    // A store that cannot be reached means the key cannot be opened; one that
-    // is damaged must be seen by the user.
-    if (e.Kind() == RegistryErrorKind::BadFile) throw;
+    // A store that cannot be reached or does not parse means the key cannot
+    // be opened; the user learns why (a damaged file is never replaced).
+    ReportFailure(e.what());
     return false;
   }
   return true;

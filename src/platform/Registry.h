@@ -28,8 +28,9 @@ class Registry {
   // whole (the system's registry) gives the virtual ones directly.
 
   // Opens the key; with `create`, makes it when missing. Returns false when
-  // the key is missing (without create) or cannot be created (an Io error).
-  // A store that does not parse still throws (BadFile).
+  // the key is missing (without create), cannot be created (an Io error) or
+  // the store does not parse (BadFile); the reason (for a file that does not
+  // parse, its file and line) goes to ReportFailure.
   virtual bool OpenKey(RootKey root, std::string_view path, bool create);
   virtual bool KeyExists(RootKey root, std::string_view path);
   virtual bool DeleteKey(RootKey root, std::string_view path);

@@ -76,8 +76,9 @@ class WindowEndpoint {
   // Readable when messages wait; -1 when the backend has none (call
   // DispatchPending after each operation instead).
   virtual int Fd() const = 0;
-  // Hands every waiting message to the handler without blocking; returns how
-  // many were handled.
+  // Hands every message that has arrived whole to the handler without
+  // blocking (connections still arriving are read as far as they go and kept
+  // until their own deadline); returns how many were handled.
   virtual int DispatchPending() = 0;
   // Waits up to timeoutMs (< 0: no limit) for messages and handles them;
   // returns how many were handled (0 on time-out).
@@ -92,12 +93,14 @@ class WindowMessages {
   virtual ~WindowMessages() = default;
 
   // Opens an endpoint under `className` (case kept, compared without regard
-  // to case). Throws EOSError when it cannot be opened.
+  // to case). nullptr when it cannot be opened (the reason goes to
+  // ReportFailure).
   virtual std::unique_ptr<WindowEndpoint> OpenWindow(const std::string& className,
                                                      WindowProc handler) = 0;
 
   // A live endpoint of the class (the most recently opened one), or an empty
-  // handle. Endpoints of processes that have died are ignored and removed.
+  // handle (also when the endpoints cannot be looked at; the reason goes to
+  // ReportFailure). Endpoints of processes that have died are ignored and removed.
   virtual WindowHandle FindWindowA(const std::string& className) = 0;
   // The class name of the window, "" when it is not (or no longer) open.
   virtual std::string GetClassNameA(const WindowHandle& window) = 0;
@@ -107,13 +110,19 @@ class WindowMessages {
   // time-out. For WM_COPYDATA lParam must point at a COPYDATASTRUCT.
   virtual LRESULT SendMessageA(const WindowHandle& window, UINT msg, WPARAM wParam,
                                LPARAM lParam) = 0;
+  // The same with its own time-out; true when the reply arrived (stored in
+  // *result, which may be null), false when the window is gone, refuses the
+  // message or does not reply within timeoutMs (*result is then 0).
+  virtual bool SendMessageTimeoutA(const WindowHandle& window, UINT msg, WPARAM wParam,
+                                   LPARAM lParam, int timeoutMs, LRESULT* result) = 0;
   // Queues the message without waiting; false when the window is gone.
   // WM_COPYDATA cannot be posted (false).
   virtual bool PostMessageA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
 
   // The same number in kFirstRegisteredMessage..kLastRegisteredMessage for
   // the same name (compared without regard to case) in every process of the
-  // user; 0 for an empty name. Throws EOSError when the table is unusable.
+  // user; 0 for an empty name, and 0 when the table is unusable (the reason
+  // goes to ReportFailure).
   virtual UINT RegisterWindowMessageA(const std::string& name) = 0;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ class TFlashUrls {
   TFlashUrls(const TFlashUrls& other);
   TFlashUrls& operator=(const TFlashUrls& other);
 
-  // True when an entry equals url without regard to letter case.
+  // True when an entry equals url without regard to letter case (in the locale's case rules;
+  // nothing but letter case is ignored).
   bool Contains(std::string_view url) const;
   // Appends url at the end, also when an equal entry exists.
   void Add(std::string url);
@@ -33,18 +35,11 @@ class TFlashUrls {
   const std::vector<std::string>& Items() const { return items_; }
 
  private:
-  struct CaseBlindLess {
-    const platform::Collation* collation;
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const {
-      return collation->Compare(a, b, true) < 0;
-    }
-  };
-
+  const platform::Collation* collation_;
   std::vector<std::string> items_;
-  // The distinct entries under the case-blind order, so that a membership test costs
-  // O(log n) comparisons on pages with many movies.
-  std::set<std::string, CaseBlindLess> index_;
+  // The case keys of the entries, so that a membership test costs O(log n) comparisons on
+  // pages with many movies.
+  std::set<std::string, std::less<>> index_;
 };
 
 }  // namespace scan

@@ -1,12 +1,12 @@
 // Companion port over the companion link.
 #include "window/CompanionLinkPort.h"
 
-#include "companion/CompanionLink.h"
-
 namespace window {
 
-void CompanionLinkPort::SendAddDownload(const std::string& url, std::int32_t categoryId) {
-  companion::SendAddDownload(url, categoryId, windows_);
+void CompanionLinkPort::SendAddDownloads(const std::vector<std::string>& urls,
+                                         std::int32_t categoryId) {
+  lastReport_ = companion::SendAddDownloads(urls, categoryId, windows_, registry_);
+  if (OnSaved) OnSaved(*lastReport_);
 }
 
 }  // namespace window

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "window/QtDesktop.h"
+
 namespace window {
 
 namespace {
@@ -30,10 +32,19 @@ std::optional<QRect> NoticeGeometry(const QRect& workArea, int stackIndex, int w
   return QRect(left, top, width, height);
 }
 
+int FirstFreeNoticeSlot(const QList<int>& taken) {
+  int slot = 0;
+  while (taken.contains(slot)) ++slot;
+  return slot;
+}
+
 EventNotifierPopup::EventNotifierPopup(const QString& title, const QString& text,
                                        int timeOutSeconds)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                           Qt::WindowDoesNotAcceptFocus),
+    // A tool window stays out of the task bar; without a window system there is
+    // no task bar, and showing a tool window there only warns that it cannot be raised.
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus |
+                           (HasWindowSystem() ? Qt::Tool : Qt::Widget)),
       title_(new QLabel(title, this)),
       text_(new QLabel(text, this)) {
   setWindowTitle(title);
@@ -111,12 +122,17 @@ bool EventNotifier::ShowPopup(const QString& title, const QString& text,
                               const store::NoticeSettings& settings) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return false;
-  const int index =
-      settings.CascadePopups ? static_cast<int>(EventNotifierPopup::Shown().size()) : 0;
+  // A notice that has left frees its place for the next one; closed notices may
+  // still wait for their deletion, so only the visible ones hold a place.
+  QList<int> taken;
+  for (const EventNotifierPopup* shown : EventNotifierPopup::Shown())
+    if (shown->isVisible()) taken.append(shown->Slot());
+  const int index = settings.CascadePopups ? FirstFreeNoticeSlot(taken) : 0;
   const auto place =
       NoticeGeometry(screen->availableGeometry(), index, settings.Width, settings.Height);
   if (!place) return false;
   auto* popup = new EventNotifierPopup(title, text, settings.TimeOut);
+  popup->SetSlot(index);
   popup->setGeometry(*place);
   popup->setFixedSize(settings.Width, settings.Height);
   popup->show();

@@ -18,6 +18,9 @@ namespace window {
 // with a small margin, each further one above the previous. Nothing when it would not fit.
 std::optional<QRect> NoticeGeometry(const QRect& workArea, int stackIndex, int width, int height);
 
+// The lowest stack place that none of the notices still shown holds.
+int FirstFreeNoticeSlot(const QList<int>& taken);
+
 // A frameless, always-on-top notice that does not take the focus; it closes itself after its
 // time-out or when its text is clicked, and deletes itself when closed.
 class EventNotifierPopup : public QWidget {
@@ -29,6 +32,9 @@ class EventNotifierPopup : public QWidget {
   static const QList<EventNotifierPopup*>& Shown();
   QString Title() const;
   QString Text() const;
+  // The stack place it was shown in (0: the corner).
+  int Slot() const { return slot_; }
+  void SetSlot(int slot) { slot_ = slot; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +42,7 @@ class EventNotifierPopup : public QWidget {
  private:
   QLabel* title_;
   QLabel* text_;
+  int slot_ = 0;
 };
 
 class EventNotifier : public store::Notifier {

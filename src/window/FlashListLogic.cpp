@@ -33,11 +33,12 @@ void FlashListLogic::AddPreviewCell(int column, int row, TFlashItemObject& item)
 }
 
 void FlashListLogic::btnSaveClick() {
+  std::vector<std::string> ticked;
   for (std::size_t k = 0; k < items_.Count(); ++k) {
     const auto& item = items_.Items(static_cast<int>(k));
-    if (item.CheckBox != nullptr && item.CheckBox->Checked())
-      companion_.SendAddDownload(item.Url, GetSelectedCategoryId());
+    if (item.CheckBox != nullptr && item.CheckBox->Checked()) ticked.push_back(item.Url);
   }
+  if (!ticked.empty()) companion_.SendAddDownloads(ticked, GetSelectedCategoryId());
   view_.CloseWindow();
 }
 
@@ -67,7 +68,14 @@ void FlashListLogic::Openthisflashindefaultplayer1Click() {
 }
 
 void FlashListLogic::OpenthisflashinInternetExplorer1Click() {
-  desktop_.StartProgram("iexplore.exe", {CellAtPopupPoint().Url});
+  const std::string& url = CellAtPopupPoint().Url;
+  // The same rule as for the default handler: the browser gets web addresses only.
+  if (IsWebUrl(url) && CanOpenInInternetExplorer())
+    desktop_.StartProgram(kInternetExplorerProgram, {url});
+}
+
+bool FlashListLogic::CanOpenInInternetExplorer() const {
+  return desktop_.ProgramExists(kInternetExplorerProgram);
 }
 
 void FlashListLogic::WndProc(std::uint32_t message) {

@@ -39,6 +39,7 @@ using FileNameFunction = std::function<std::string(const std::string& url)>;
 // The class name of the Flash player control, which AppMessage looks for.
 inline constexpr const char* kFlashPlayerClassName = "MacromediaFlashPlayerActiveX";
 inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
+inline constexpr const char* kInternetExplorerProgram = "iexplore.exe";
 
 class FlashListLogic {
  public:
@@ -69,6 +70,9 @@ class FlashListLogic {
   // Opens the movie's URL with the desktop's default handler, web addresses only.
   void Openthisflashindefaultplayer1Click();
   void OpenthisflashinInternetExplorer1Click();
+  // Whether the browser program of that command is on the PATH (the command is disabled
+  // otherwise).
+  bool CanOpenInInternetExplorer() const;
 
   void SetRefreshMessage(std::uint32_t message) { refreshMessage_ = message; }
   std::uint32_t RefreshMessage() const { return refreshMessage_; }

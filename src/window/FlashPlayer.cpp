@@ -38,6 +38,7 @@ void TFlashPlayer::SetMovie(const QString& url) {
   const int slash = url.lastIndexOf('/');
   fileName_ = slash < 0 ? url : url.mid(slash + 1);
   reader_ = std::make_unique<SwfHeaderReader>();
+  received_ = 0;
   const QUrl parsed(url);
   const QString scheme = parsed.scheme().toLower();
   if (network_ == nullptr || !parsed.isValid() ||
@@ -61,13 +62,23 @@ void TFlashPlayer::SetMovie(const QString& url) {
 void TFlashPlayer::OnReadyRead() {
   if (!reply_) return;
   const QByteArray bytes = reply_->readAll();
+  received_ += bytes.size();
   const auto state = reader_->Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (state == SwfHeaderReader::TState::stNeedMore) return;
-  // The header is all we want: stop the transfer.
+  // The header is all we want: stop the transfer, unless all of it has come
+  // already (aborting a reply the connection has let go of makes the network
+  // layer warn that it cannot find the request).
   QNetworkReply* reply = reply_;
   reply->disconnect(this);
-  reply->abort();
-  reply->deleteLater();
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (reply->isFinished()) {
+    reply->deleteLater();
+  } else if (length.isValid() && received_ >= length.toLongLong()) {
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+  } else {
+    reply->abort();
+    reply->deleteLater();
+  }
   reply_ = nullptr;
   Settle(state == SwfHeaderReader::TState::stDone ? TPreview::pvReady : TPreview::pvFailed);
 }
@@ -101,17 +112,15 @@ QStringList TFlashPlayer::PreviewLines() const {
     case TPreview::pvLoading:
       return {QStringLiteral("…")};
     case TPreview::pvFailed:
-      return {QStringLiteral("no preview")};
+      return {QStringLiteral("无预览")};
     case TPreview::pvReady:
       break;
   }
   const TSwfHeader& h = reader_->Header();
-  return {
-      QString::fromStdString(KindText(h.Kind)) + QStringLiteral(", version %1").arg(h.Version),
-      QStringLiteral("%1 x %2 px").arg(h.StageWidth).arg(h.StageHeight),
-      (h.FrameCount == 1 ? QStringLiteral("%1 fps, %2 frame") : QStringLiteral("%1 fps, %2 frames"))
-          .arg(h.FrameRate, 0, 'g', 4)
-          .arg(h.FrameCount)};
+  return {// In the dialog's language, like every other text of the window.
+          QString::fromStdString(KindText(h.Kind)) + QStringLiteral("，版本 %1").arg(h.Version),
+          QStringLiteral("%1 x %2 像素").arg(h.StageWidth).arg(h.StageHeight),
+          QStringLiteral("%1 帧/秒，%2 帧").arg(h.FrameRate, 0, 'g', 4).arg(h.FrameCount)};
 }
 
 void TFlashPlayer::paintEvent(QPaintEvent*) {

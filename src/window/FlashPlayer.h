@@ -56,6 +56,7 @@ class TFlashPlayer : public QWidget {
   QString fileName_;
   TPreview preview_ = TPreview::pvNone;
   std::unique_ptr<SwfHeaderReader> reader_;
+  qint64 received_ = 0;  // bytes of the current reply read so far
   TSwfHeader empty_;
 };
 

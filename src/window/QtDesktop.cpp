@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
 
@@ -40,6 +42,15 @@ void QtDesktop::StartProgram(const std::string& program, const std::vector<std::
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
   QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+bool QtDesktop::ProgramExists(const std::string& program) const {
+  return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+}
+
+bool HasWindowSystem() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 void InstallQtTranslations() {

@@ -20,12 +20,17 @@ class QtDesktop : public IDesktop {
   void SetClipboardText(const std::string& text) override;
   void OpenUrl(const std::string& url) override;
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override;
+  bool ProgramExists(const std::string& program) const override;
 
  private:
   QWidget* parent_;
 };
 
 // Loads Qt's own Chinese texts for the standard buttons (OK, Yes, No) once.
+// False on platforms without a window system (offscreen, minimal), which can
+// neither raise nor activate windows and warn on every attempt.
+bool HasWindowSystem();
+
 void InstallQtTranslations();
 
 }  // namespace window

@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <exception>
 #include <stdexcept>
@@ -41,11 +43,30 @@ constexpr int kSplitHeight = 305;
 constexpr int kSplitterWidth = 5;
 constexpr int kDataRole = Qt::UserRole;
 
-// A check box of the grid, readable by the window logic.
+// A check box of the grid, readable by the window logic. A caption longer than
+// the box shows as much as fits and ends in "…" (never a cut glyph); the whole
+// caption stays in Caption() and the tooltip.
 class TPreviewCheckBox : public QCheckBox, public ICheckBox {
  public:
-  TPreviewCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+  TPreviewCheckBox(const QString& caption, QWidget* parent)
+      : QCheckBox(caption, parent), caption_(caption) {
+    setToolTip(caption);
+  }
   bool Checked() const override { return isChecked(); }
+  const QString& Caption() const { return caption_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QCheckBox::resizeEvent(event);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    const QRect label = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    setText(fontMetrics().elidedText(caption_, Qt::ElideRight, std::max(0, label.width())));
+  }
+
+ private:
+  QString caption_;
 };
 
 // A separator line along the bottom edge, or a lowered frame.
@@ -290,7 +311,9 @@ void TFormShowAllSwf::OpenRefreshEndpoint() {
         RunCommand([this, &message] { logic_.WndProc(message.Msg); });
         return platform::LRESULT{0};
       });
-  if (endpoint_->Fd() >= 0) {
+  // Without an endpoint (the platform said why) the window still works; it
+  // only misses refreshes.
+  if (endpoint_ && endpoint_->Fd() >= 0) {
     notifier_ = new QSocketNotifier(endpoint_->Fd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { DispatchMessages(); });
   }
@@ -371,6 +394,7 @@ TFlashPlayer* TFormShowAllSwf::PlayerOf(int index) const {
 
 void TFormShowAllSwf::PopupFlashList(const QPoint& globalPos) {
   logic_.SetPopupPoint({globalPos.x(), globalPos.y()});
+  OpenthisflashinInternetExplorer1->setEnabled(logic_.CanOpenInInternetExplorer());
   popFlashList->popup(globalPos);
 }
 
@@ -397,8 +421,10 @@ void TFormShowAllSwf::showEvent(QShowEvent* event) {
     }
   }
   if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
-  raise();
-  activateWindow();
+  if (HasWindowSystem()) {
+    raise();
+    activateWindow();
+  }
 }
 
 void TFormShowAllSwf::keyPressEvent(QKeyEvent* event) {

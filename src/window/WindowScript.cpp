@@ -71,6 +71,7 @@ int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int wait
   if (!script.Tick.empty()) TickItems(form, script.Tick);
   if (!script.Unattended()) return form.ShowModal();
   form.show();
+  bool screenshotWritten = true;
   if (!script.Screenshot.empty()) {
     auto loading = [&form] {
       for (int k = 0; TFlashPlayer* player = form.PlayerOf(k); ++k)
@@ -81,11 +82,14 @@ int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int wait
     while (loading() && !deadline.hasExpired())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
-    if (!SaveScreenshot(form, script.Screenshot))
-      throw std::runtime_error(base::FormatText(kCannotWriteScreenshot, {script.Screenshot}));
+    screenshotWritten = SaveScreenshot(form, script.Screenshot);
   }
+  // The picture is a by-product: a path that cannot be written is reported
+  // once the movies are on their way, never instead of them.
   if (script.Save) form.btnSave->click();
   form.close();
+  if (!screenshotWritten)
+    throw std::runtime_error(base::FormatText(kCannotWriteScreenshot, {script.Screenshot}));
   return 0;
 }
 

@@ -35,6 +35,7 @@ bool SaveScreenshot(QWidget& widget, const std::string& path);
 // Applies the script to a built window: ticks, then (unattended) shows it,
 // lets the previews load for at most waitMs, writes the screenshot and
 // presses Save; otherwise runs it modally. Returns ShowModal's result or 0.
+// A screenshot that cannot be written raises std::runtime_error after Save.
 int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int waitMs = 3000);
 
 }  // namespace window

@@ -23,13 +23,16 @@ class IDesktop {
   virtual void OpenUrl(const std::string& url) = 0;
   // Starts program (looked up in PATH) with args, without a shell; failures are ignored.
   virtual void StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // True when program is found on the PATH.
+  virtual bool ProgramExists(const std::string& program) const = 0;
 };
 
 // The companion application's receiving side of the add-download records.
 class ICompanionPort {
  public:
   virtual ~ICompanionPort() = default;
-  virtual void SendAddDownload(const std::string& url, std::int32_t categoryId) = 0;
+  // Hands the movies over in order, each with the category; one Save.
+  virtual void SendAddDownloads(const std::vector<std::string>& urls, std::int32_t categoryId) = 0;
 };
 
 }  // namespace window

@@ -38,5 +38,11 @@ TEST(HostOptionsTest, MistakesAreUsageErrors) {
   EXPECT_EQ(ParseHostOptions({"unregister", "--module", "/m.so"}).Module, "/m.so");
 }
 
+TEST(HostOptionsTest, HelpWinsOverEverythingElse) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"open", "a.html", "--help"}, {"play", "--help"}})
+    EXPECT_EQ(ParseHostOptions(args).Command, "help") << args.size();
+}
+
 }  // namespace
 }  // namespace host

@@ -215,6 +215,7 @@ TEST_F(HostTest, AbsentCompanionIsStartedAndOnlyScannewGivesTheNotice) {
   EXPECT_THAT(
       scannew.out,
       HasSubstr("notice: 信息 (Moviro): Flash 将在后台下载，你可已点击托盘图标来查看下载详情。"));
+  EXPECT_EQ(scannew.err, "");  // the notice shows without warnings
 }
 
 TEST_F(HostTest, SecondDealdocListsOnlyTheSecondPage) {
@@ -235,6 +236,8 @@ TEST_F(HostTest, TickedMoviesReachTheCompanionInAnotherProcess) {
   const RunResult r = Run("open " + Page("three.html", {"a.swf", "b.swf", "c.swf"}) +
                           " --method scan --tick 1,3 --save");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("save: the companion received 2 of 2 movies\n"));
+  EXPECT_EQ(r.err, "");  // a normal run warns about nothing
   const auto adds = Lines(CompanionLog(), "add ");
   ASSERT_EQ(adds.size(), 2u) << CompanionLog();
   EXPECT_THAT(adds[0], HasSubstr(" " + Hex("http://host/dir/a.swf") + " "));
@@ -249,6 +252,57 @@ TEST_F(HostTest, InstallPathOfAnotherTypeEndsTheCallWithItsMessage) {
   EXPECT_THAT(r.out, HasSubstr("result: 0x8000FFFF"));
   EXPECT_THAT(r.out, Not(HasSubstr("window:")));
   EXPECT_THAT(r.err, HasSubstr("Invalid data type for 'installpath'"));
+}
+
+TEST_F(HostTest, BadScreenshotPathIsReportedAfterTheSave) {
+  StartCompanion();
+  const RunResult r = Run("open " + Page("one.html", {"a.swf"}) +
+                          " --tick all --save --screenshot /nonexistent-folder/w.png");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.out, HasSubstr("save: the companion received 1 of 1 movie\n"));
+  EXPECT_THAT(r.err, HasSubstr("cannot write /nonexistent-folder/w.png"));
+  EXPECT_TRUE(WaitForLog("add "));
+}
+
+TEST_F(HostTest, SaveSaysWhyNothingWasDelivered) {
+  const std::string page = Page("one.html", {"a.swf"});
+  const RunResult none = Run("open " + page + " --tick all --save");
+  EXPECT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_THAT(none.out, HasSubstr("save: no movie could be delivered: the companion application "
+                                  "is not running and no install path is registered"));
+  InstallCompanion();
+  const RunResult stopped = Run("open " + page + " --tick all --save");
+  EXPECT_THAT(stopped.out, HasSubstr("save: no movie could be delivered: the companion "
+                                     "application is not running\n"));
+}
+
+// A runtime folder that another user could have made is refused: the companion
+// is not found and the window has no refresh endpoint, but the call opens the
+// window, Save closes it, and the user is told why once.
+TEST_F(HostTest, UnusableRuntimeFolderStillOpensTheWindow) {
+  InstallCompanion();
+  fs::create_directories(dir_ / "run" / "moviro");
+  fs::permissions(dir_ / "run" / "moviro", fs::perms(0755), fs::perm_options::replace);
+  const RunResult r =
+      Run("open " + Page("one.html", {"a.swf"}) + " --method scan --tick all --save");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("window: 发现 1 个 Flash。"));
+  EXPECT_THAT(r.out, HasSubstr("result: S_OK"));
+  const auto reasons = Lines(r.err, "moviromenu: Runtime folder ");
+  ASSERT_EQ(reasons.size(), 1u) << r.err;
+  EXPECT_THAT(reasons[0], HasSubstr("is not a private folder of this user"));
+  fs::permissions(dir_ / "run" / "moviro", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+TEST_F(HostTest, RegistrationNamesTheFileAndLineThatDoNotParse) {
+  const fs::path file = dir_ / "user.reg";
+  std::ofstream(file) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\k]\n\"v\"=dword:zz\n";
+  for (const char* command : {"register", "unregister"}) {
+    const RunResult r = Run(command);
+    EXPECT_EQ(r.exitCode, 1) << command;
+    EXPECT_THAT(r.err, HasSubstr("moviromenu: " + file.string() + ":4: ")) << command;
+    EXPECT_THAT(r.err, HasSubstr(std::string(command) + " failed (0x80040201)")) << command;
+  }
 }
 
 TEST_F(HostTest, UnregisteredClassCannotBeCreated) {

@@ -45,6 +45,26 @@ TEST(AddDownloadRecord, KeepsTheUrlBytesAsTheyAre) {
   EXPECT_EQ(record.UrlText(), url);
 }
 
+// A long URL is cut at 100 bytes but never inside a UTF-8 character.
+TEST(AddDownloadRecord, CutNeverSplitsACharacter) {
+  const struct {
+    std::string url;
+    size_t length;
+  } cases[] = {
+      {std::string(99, 'a') + "\xE4\xBE\x8B" + "b", 99},      // 3-byte character at 99..101
+      {std::string(98, 'a') + "\xE4\xBE\x8B" + "b", 98},      // at 98..100
+      {std::string(97, 'a') + "\xE4\xBE\x8B" + "b", 100},     // ends at 99: fits
+      {std::string(97, 'a') + "\xF0\x9F\x8E\xAC" + "b", 97},  // 4-byte character at 97..100
+      {std::string(99, 'a') + "\xC3\xA9", 99},                // 2-byte at 99..100
+      {std::string(100, 'a') + "\xC3\xA9", 100},              // cut just before it
+  };
+  for (const auto& c : cases) {
+    const auto record = TAddDownloadRecord::Make(c.url, 1);
+    EXPECT_EQ(record.UrlLength, c.length) << c.url.size();
+    EXPECT_EQ(record.UrlText(), c.url.substr(0, c.length));
+  }
+}
+
 TEST(AddDownloadRecord, DecodingRejectsWrongSizesAndLengths) {
   AddDownloadBytes bytes = Expected(100, 'x', {1, 0, 0, 0});
   EXPECT_FALSE(DecodeAddDownloadRecord(std::span<const uint8_t>(bytes.data(), 107)));

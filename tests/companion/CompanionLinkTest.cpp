@@ -10,12 +10,15 @@
 
 #include "companion/AddDownloadRecord.h"
 #include "companion/TestCompanionCommands.h"
+#include "platform/FailureReport.h"
 #include "platform/ProcessTestSupport.h"
 #include "platform/doubles/MemoryNamedEvents.h"
 #include "platform/doubles/MemoryRegistry.h"
 #include "platform/doubles/MemoryWindowMessages.h"
 #include "platform/doubles/RecordingProcessStarter.h"
+#include "platform/posix/PosixNamedEvents.h"
 #include "platform/posix/PosixServices.h"
+#include "platform/posix/PosixWindowMessages.h"
 
 namespace companion {
 namespace {
@@ -70,6 +73,82 @@ TEST_F(CompanionLinkDoubles, ReadInstallPath) {
   platform::MemoryRegistry unwritable;
   unwritable.FailUpdatesFrom(1);
   EXPECT_EQ(ReadInstallPath(unwritable), "");
+}
+
+// A registry that does not parse and a runtime folder someone else could have
+// made are failures of the services, not of the call: the companion is looked
+// for, not found, started, and each reason reaches the user once.
+TEST_F(CompanionLinkDoubles, FailingServicesAnswerByTheirResult) {
+  std::vector<std::string> reasons;
+  platform::ResetReportedFailures();
+  platform::FailureSink previous =
+      platform::SetFailureSink([&](const std::string& reason) { reasons.push_back(reason); });
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("moviro-open-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "moviro");
+  std::filesystem::permissions(dir / "moviro", std::filesystem::perms(0755));
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  platform::PosixWindowMessages windows;
+  platform::PosixNamedEvents events;
+  registry_.SetBroken(true);
+
+  for (int call = 0; call < 2; ++call) {
+    std::string installPath = "/kept/";
+    EXPECT_TRUE(StartCompanionIfNeeded(installPath, {&registry_, &windows, &events, &starter_}));
+    EXPECT_EQ(installPath, "/kept/");
+    EXPECT_FALSE(SendAddDownload("http://x/a.swf", 2, windows));
+    EXPECT_FALSE(PostRefresh(windows));
+    EXPECT_EQ(
+        windows.OpenWindow("TFormShowAllSwf",
+                           [](const platform::WindowMessage&) { return platform::LRESULT{0}; }),
+        nullptr);
+  }
+  EXPECT_EQ(starter_.CommandLines,
+            (std::vector<std::string>{"/kept/moviro.exe -mini", "/kept/moviro.exe -mini"}));
+  platform::SetFailureSink(std::move(previous));
+  ::unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(reasons.size(), 2u);
+  EXPECT_EQ(reasons[0], "memory:1: broken registry");
+  EXPECT_NE(reasons[1].find("is not a private folder of this user"), std::string::npos);
+}
+
+// A companion that stops answering costs one Save a single deadline, however
+// many movies are ticked; what was delivered and why the rest was not is told.
+TEST(CompanionLinkSave, HungCompanionCostsOneDeadlineForTheWholeSave) {
+  testsupport::IsolatedUser user;
+  testsupport::Child hung([] {
+    platform::PosixWindowMessages windows;
+    auto window = windows.OpenWindow(
+        kMainWindowClass, [](const platform::WindowMessage&) { return platform::LRESULT{1}; });
+    ::pause();
+    return 0;
+  });
+  platform::PosixWindowMessages windows;
+  ASSERT_TRUE(WaitUntil([&] { return bool(windows.FindWindowA(kMainWindowClass)); }));
+  const std::vector<std::string> urls(5, "http://x/a.swf");
+  const auto start = std::chrono::steady_clock::now();
+  const TSaveReport report = SendAddDownloads(urls, 2, windows, nullptr, 300);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(report.Delivered, 0u);
+  EXPECT_EQ(report.Total, 5u);
+  EXPECT_EQ(DescribeSaveReport(report),
+            "no movie could be delivered: the companion application did not answer within 300 ms");
+  EXPECT_LT(waited, std::chrono::milliseconds(5 * 300));
+}
+
+TEST_F(CompanionLinkDoubles, SaveReportCountsTheDeliveredRecords) {
+  auto window = OpenMainWindow();
+  TSaveReport report =
+      SendAddDownloads({"http://x/a.swf", "http://x/b.swf"}, 7, windows_, &registry_);
+  EXPECT_EQ(DescribeSaveReport(report), "the companion received 2 of 2 movies");
+  EXPECT_EQ(records_.size(), 2u);
+  window.reset();
+  report = SendAddDownloads({"http://x/a.swf"}, 7, windows_, &registry_);
+  EXPECT_EQ(DescribeSaveReport(report),
+            "no movie could be delivered: the companion application is not running and no "
+            "install path is registered (\"installpath\" under "
+            "HKEY_CURRENT_USER\\SoftWare\\moviro)");
 }
 
 TEST_F(CompanionLinkDoubles, RunningCompanionIsLeftAlone) {

@@ -93,11 +93,12 @@ int main(int argc, char** argv) {
           }
           return 0;
         });
+    if (!window) throw std::runtime_error("cannot open the main window");
     std::unique_ptr<NamedEvent> creating;
     const char* silent = std::getenv("MOVIRO_TEST_COMPANION_SILENT");
     if (mini && !(silent && std::string(silent) == "1")) {
       creating = DefaultNamedEvents().CreateEventA(companion::kCreatingEventName, true, false);
-      creating->SetEvent();
+      if (creating) creating->SetEvent();
     }
     log.Line("ready");
     window->Run();

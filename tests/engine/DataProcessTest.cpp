@@ -84,6 +84,10 @@ TEST(Managers, OperationsWithoutAnAlgorithmRaiseGeneralError) {
   uint8_t buf[8] = {};
   const std::function<void()> ops[] = {[&] { enc.EncodeBuffer(buf, buf, 8); },
                                        [&] { enc.DecodeBuffer(buf, buf, 8); },
+                                       [&] {
+                                         const kit::TCodingUnit unit{buf, buf, 8};
+                                         enc.DecodeBuffers(&unit, 1);
+                                       },
                                        [&] { enc.EncodeStream(a, b, 0); },
                                        [&] { enc.DecodeStream(a, b, 0); },
                                        [&] { enc.SetMode(0); },
@@ -136,6 +140,30 @@ TEST_P(EveryCipher, EachCallCodesAnIndependentUnitAndStreamsEqualOneBuffer) {
   inPlace.WriteBuffer(one.data(), 10000);
   mgr.DecodeStream(inPlace, inPlace, -1);
   EXPECT_EQ(inPlace.Bytes(), plain);
+}
+
+// A batch decodes each unit as its own DecodeBuffer call would and leaves the
+// cipher at its vector for the next call.
+TEST_P(EveryCipher, BatchDecodingGivesEachUnitAsDecodeBufferDoes) {
+  TEncryptMgr mgr(nullptr);
+  mgr.SelectAlgo(GetParam());
+  mgr.SetMode(0);
+  mgr.InitKey("wkp");
+  const int32_t sizes[] = {8, 0, 2, 65, 51, 51, 8, 300, 2, 17};
+  std::vector<std::vector<uint8_t>> plain, coded;
+  std::vector<kit::TCodingUnit> units;
+  for (int32_t size : sizes) {
+    plain.push_back(RandomBytes(static_cast<size_t>(size), 40 + static_cast<uint32_t>(size)));
+    coded.push_back(plain.back());
+    mgr.EncodeBuffer(coded.back().data(), coded.back().data(), size);
+  }
+  std::vector<std::vector<uint8_t>> back = coded;
+  for (auto& b : back) units.push_back({b.data(), b.data(), static_cast<int32_t>(b.size())});
+  mgr.DecodeBuffers(units.data(), static_cast<int32_t>(units.size()));
+  EXPECT_EQ(back, plain);
+  std::vector<uint8_t> again = plain[3];
+  mgr.EncodeBuffer(again.data(), again.data(), 65);
+  EXPECT_EQ(again, coded[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ciphers, EveryCipher, ::testing::Values("Blowfish", "Twofish", "Gost"));

@@ -24,7 +24,7 @@ TEST(FieldBuffersTest, AsTextByType) {
   EXPECT_EQ(TextOf<int32_t>(ftAutoInc, 42), "42");
   EXPECT_EQ(TextOf<double>(ftFloat, 0.1), "0.1");
   EXPECT_EQ(TextOf<int32_t>(ftDate, 693594), "1899-12-30");
-  EXPECT_EQ(TextOf<int32_t>(ftDate, 1), "1-01-01");
+  EXPECT_EQ(TextOf<int32_t>(ftDate, 1), "0001-01-01");
   EXPECT_EQ(TextOf<int32_t>(ftTime, 3723000), "01:02:03");
   EXPECT_EQ(TextOf<double>(ftDateTime, 693594.0 * 86400000 + 1000), "1899-12-30 00:00:01");
   EXPECT_EQ(TextOf<int32_t>(99, 7), "");

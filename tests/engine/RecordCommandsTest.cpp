@@ -1,6 +1,8 @@
 // moviro-db's record commands on a file the engine writes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/TableTestSupport.h"
 #include "engine/TinyTableIO.h"
 
@@ -21,6 +23,20 @@ class RecordCommandsTest : public ::testing::Test {
     ASSERT_TRUE(io->CreateIndex("category", "by_name", tiDescending, {"name"}));
   }
   std::string Q() const { return "'" + path_ + "'"; }
+  // Writes rows to a file and inserts them from it into table.
+  int Insert(const std::string& table, const std::string& rows, std::string* out) {
+    const std::string file = dir_.File("rows.json");
+    std::ofstream(file, std::ios::binary) << rows;
+    return RunMoviroDb("insert " + Q() + " " + table + " --json '@" + file + "'", out);
+  }
+  void CreateValuesTable() {
+    auto io = table_test::OpenDb(path_, &link_);
+    ASSERT_TRUE(io->CreateTable(
+        "vals", {NewFieldItem("big", ftLargeint), NewFieldItem("n", ftInteger),
+                 NewFieldItem("w", ftWord), NewFieldItem("d", ftDate), NewFieldItem("t", ftTime),
+                 NewFieldItem("dt", ftDateTime), NewFieldItem("f", ftFloat),
+                 NewFieldItem("s", ftString, 8), NewFieldItem("b", ftBoolean)}));
+  }
 
   table_test::TempDir dir_;
   std::string path_;
@@ -77,6 +93,113 @@ TEST_F(RecordCommandsTest, BadRowsWriteNothing) {
   EXPECT_EQ(RunMoviroDb("insert " + Q() + " category --json '[1'", &out), 1);
   ASSERT_EQ(RunMoviroDb("dump " + Q() + " category --csv", &out), 0);
   EXPECT_EQ(out, "recno,id,name,icon\n");
+}
+
+TEST_F(RecordCommandsTest, InsertRefusesWhatItCannotStoreExactlyAndWritesNothing) {
+  CreateValuesTable();
+  const std::string digits400(400, '7');
+  const struct {
+    std::string row, message;
+  } cases[] = {
+      {R"({"big": 1e30})", R"(row 1: field "big": 1e+30 is out of range)"},
+      {R"({"big": 1.5})", R"(row 1: field "big": 1.5 is not a whole number)"},
+      {R"({"big": 9223372036854775808})", R"(row 1: field "big": 9223372036854775808 is out)"},
+      {R"({"big": )" + digits400 + "}", R"(row 1: field "big": the number 7777)"},
+      {R"({"n": 2147483648})", R"(row 1: field "n": 2147483648 is out of range)"},
+      {R"({"w": true})", R"(row 1: field "w": a whole number expected)"},
+      {R"({"d": "2021-02-30"})", R"(row 1: field "d": "2021-02-30" is not a date)"},
+      {R"({"d": "0000-01-01"})", R"(row 1: field "d": "0000-01-01" is not a date)"},
+      {R"({"dt": "2023-02-31 10:00"})", R"(row 1: field "dt": "2023-02-31 10:00" is not)"},
+      {R"({"t": "24:00:00"})", R"(row 1: field "t": "24:00:00" is not a time)"},
+      {R"({"f": -1e400})", R"(row 1: field "f": the number -1e400 does not fit)"},
+      {R"({"f": 9007199254740993})", R"(row 1: field "f": 9007199254740993 has no exact)"},
+      {R"({"s": "a\u0000b"})", R"(row 1: field "s": text holds a NUL character)"},
+      {"{\"s\": \"a\xff\"}",
+       R"(row 1: field "s": parse error at line 1, column 25: syntax error while parsing value - invalid string: ill-formed UTF-8 byte)"},
+      {R"({"s": {"hex": "f"}})", R"(row 1: field "s": bad hex text)"},
+      {R"({"s": "123456789"})", R"(row 1: field "s": text longer than 8 bytes)"},
+      {R"({"s": "a", "s": "b"})", R"(row 1: field "s" given twice)"},
+      {R"({"n": 1, "N": 2})", R"(row 1: field "n" given twice)"},
+      {R"({"s": "a", "nope": 1})", R"(row 1: no field "nope")"},
+      {R"(7)", R"(row 1: not an object)"},
+  };
+  std::string out;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Insert("vals", R"([{"s": "fine"}, )" + c.row + "]", &out), 1) << c.row;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.row << "\n" << out;
+  }
+  ASSERT_EQ(RunMoviroDb("dump " + Q() + " vals --csv", &out), 0) << out;
+  EXPECT_EQ(out, "recno,big,n,w,d,t,dt,f,s,b\n");
+}
+
+TEST_F(RecordCommandsTest, DumpJsonIsExactAndInsertTakesItBack) {
+  CreateValuesTable();
+  std::string out;
+  ASSERT_EQ(Insert("vals",
+                   R"([{"big": -9223372036854775808, "n": -5, "w": 65535, "d": "0001-01-01",
+                        "t": "12:34:56.789", "dt": "2021-02-28 23:59:59.999",
+                        "f": 0.30000000000000004, "s": {"hex": "ff41"}, "b": true},
+                       {"d": -3, "dt": 1.5, "f": 1e300, "s": "中文\n"}, {}])",
+                   &out),
+            0)
+      << out;
+  ASSERT_EQ(RunMoviroDb("dump " + Q() + " vals --json", &out), 0) << out;
+  const std::string dumped = out;
+  EXPECT_EQ(dumped,
+            "{\"vals\": [\n"
+            "  {\"recno\": 0, \"big\": -9223372036854775808, \"n\": -5, \"w\": 65535, "
+            "\"d\": \"0001-01-01\", \"t\": \"12:34:56.789\", "
+            "\"dt\": \"2021-02-28 23:59:59.999\", \"f\": 0.30000000000000004, "
+            "\"s\": {\"hex\":\"ff41\"}, \"b\": true},\n"
+            "  {\"recno\": 1, \"big\": 0, \"n\": 0, \"w\": 0, \"d\": -3, \"t\": \"00:00:00.000\", "
+            "\"dt\": 1.5, \"f\": 1e+300, \"s\": \"中文\\n\", \"b\": false},\n"
+            "  {\"recno\": 2, \"big\": 0, \"n\": 0, \"w\": 0, \"d\": 0, \"t\": \"00:00:00.000\", "
+            "\"dt\": 0.0, \"f\": 0.0, \"s\": \"\", \"b\": false}\n"
+            "]}\n");
+
+  // The dump inserted into a fresh file dumps the same.
+  path_ = dir_.File("copy.dat");
+  table_test::CreateDb(path_, {.encrypt = true, .compress = true});
+  CreateValuesTable();
+  ASSERT_EQ(Insert("vals", dumped, &out), 0) << out;
+  ASSERT_EQ(RunMoviroDb("dump " + Q() + " vals --json", &out), 0) << out;
+  EXPECT_EQ(out, dumped);
+}
+
+TEST_F(RecordCommandsTest, UniqueKeysOfTheWholeBatchAreCheckedBeforeTheFirstWrite) {
+  {
+    auto io = table_test::OpenDb(path_, &link_);
+    ASSERT_TRUE(io->CreateTable("u", {NewFieldItem("code", ftString, 8)}));
+    ASSERT_TRUE(io->CreateIndex("u", "by_code", tiUnique | tiCaseInsensitive, {"code"}));
+  }
+  std::string out;
+  ASSERT_EQ(Insert("u", R"([{"code": "A"}])", &out), 0) << out;
+  const struct {
+    std::string table, rows, message;
+  } cases[] = {
+      // against each other, also under the index's case rule
+      {"u", R"([{"code": "b"}, {"code": "c"}, {"code": "B"}, {"code": "c"}])",
+       "row 2: 无效的唯一字段值“B” (as in row 0)"},
+      // against the table
+      {"u", R"([{"code": "x"}, {"code": "a"}])", "row 1: 无效的唯一字段值“a”"},
+      // an auto-increment value taken by a row that leaves it to the table
+      {"category", R"([{"name": "y"}, {"id": 1, "name": "x"}])",
+       "row 1: 无效的唯一字段值“1” (as in row 0)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Insert(c.table, c.rows, &out), 1) << c.rows;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.rows << "\n" << out;
+  }
+  ASSERT_EQ(RunMoviroDb("dump " + Q() + " u --csv", &out), 0);
+  EXPECT_EQ(out, "recno,code\n0,A\n");
+  ASSERT_EQ(RunMoviroDb("dump " + Q() + " category --csv", &out), 0);
+  EXPECT_EQ(out, "recno,id,name,icon\n");
+
+  // Left to the table, auto-increment values follow the ones given.
+  ASSERT_EQ(Insert("category", R"([{"id": 2, "name": "p"}, {"name": "q"}, {"id": 0}])", &out), 0)
+      << out;
+  ASSERT_EQ(RunMoviroDb("dump " + Q() + " category --csv", &out), 0);
+  EXPECT_EQ(out, "recno,id,name,icon\n0,2,p,\n1,3,q,\n2,4,,\n");
 }
 
 TEST_F(RecordCommandsTest, CheckReportsDamageAndFails) {

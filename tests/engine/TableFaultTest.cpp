@@ -91,7 +91,11 @@ TEST_P(TableFaultTest, FailedAppendReleasesLockAndLeavesLoadableFile) {
     RecordImage rec(table);
     rec.Set<int32_t>(0, 0).SetText(1, "after").SetBlob(2, "y");
     const int32_t before = table.PhysicalList().Count();
-    ASSERT_NO_THROW(table.AppendRecordData(rec.Buffers(), false));
+    try {
+      table.AppendRecordData(rec.Buffers(), false);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
     EXPECT_EQ(table.PhysicalList().Count(), before + 1);
   }
   EXPECT_TRUE(passed);

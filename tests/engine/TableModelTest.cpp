@@ -100,7 +100,7 @@ class TableModelTest : public ::testing::Test {
     for (int32_t i = 0; i < kIndexes; ++i) {
       std::multimap<Key, int32_t> model;
       for (const auto& [recIndex, row] : rows_) model.emplace(IndexKey(i, row), recIndex);
-      const TIndexList& list = table_->IndexList(i);
+      const TIndexList& list = table_->ListOfIndex(i);
       ASSERT_EQ(list.Count(), static_cast<int32_t>(model.size())) << "index " << i;
       std::vector<int32_t> inList;
       int32_t pos = 0;

@@ -157,6 +157,38 @@ TEST_P(TableReadRunTest, OnRecordMayReadOtherRecords) {
   for (int32_t k = 0; k < 150; ++k) EXPECT_EQ(keys[static_cast<size_t>(k)], k);
 }
 
+// A buffer shorter than its field's slot gets the slot's first bytes and no
+// more, in a run as in a single read.
+TEST_P(TableReadRunTest, ShortBuffersGetTheFirstBytesOfTheirSlot) {
+  OpenTable t(path_);
+  for (int32_t key = 0; key < 70; ++key) Append(t.table, key, false);
+  const TIndexList& list = t.table.PhysicalList();
+  auto shortRead = [&](bool runs) {
+    std::vector<std::string> out;
+    std::vector<uint8_t> key(4), name(6 + 4, 0xEE);  // 6 of the 21 slot bytes, then a guard
+    TFieldBuffers buffers;
+    buffers.Add(key.data(), ftInteger, 4);
+    buffers.Add(name.data(), ftString, 6);
+    auto take = [&] {
+      out.push_back(std::string(name.begin(), name.end()) + "#" + std::to_string(key[0]));
+      return true;
+    };
+    if (runs) {
+      t.table.ReadRecordsData(buffers, list, 0, list.Count(), [&](int32_t) { return take(); });
+    } else {
+      for (int32_t p = 0; p < list.Count(); ++p) {
+        t.table.ReadRecordData(buffers, list, p);
+        take();
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> single = shortRead(false);
+  ASSERT_EQ(single.size(), 70u);
+  EXPECT_EQ(single[12], std::string("name 1") + std::string(4, '\xEE') + "#12");
+  EXPECT_EQ(shortRead(true), single);
+}
+
 TEST_P(TableReadRunTest, AgreeAfterAnotherProcessChangedTheTable) {
   OpenTable t(path_);
   Fill(t.table);

@@ -12,6 +12,7 @@
 
 #include "StorageTestSupport.h"
 #include "engine/DatabaseError.h"
+#include "engine/EntryChain.h"
 #include "engine/TinyDefs.h"
 #include "kit/Enc_Blowfish.h"
 #include "kit/Hash_SHA.h"
@@ -146,15 +147,15 @@ TEST_F(OpenChecks, SignatureAndVersion) {
 }
 
 TEST_F(OpenChecks, DamagedFilesRaiseErrorsNotCrashes) {
-  // A head cut short after the signature.
+  // A head cut short after the signature: the error names the file and what
+  // could not be read.
   std::vector<uint8_t> cut(head_.begin(), head_.begin() + 3000);
-  EXPECT_THROW(
-      {
-        WriteFile(fs_, "/db", cut);
-        TTinyDBFileIO io(nullptr, fs_);
-        io.Open("/db", mtDisk, false, false);
-      },
-      EStreamError);
+  EXPECT_EQ(ErrorOf([&] {
+              WriteFile(fs_, "/db", cut);
+              TTinyDBFileIO io(nullptr, fs_);
+              io.Open("/db", mtDisk, false, false);
+            }),
+            "数据库文件“/db”已损坏：无法读取表目录 (1032 bytes at offset 2789)");
 
   // A directory that points outside the file, with an absurd count.
   std::vector<uint8_t> b = head_;
@@ -164,9 +165,11 @@ TEST_F(OpenChecks, DamagedFilesRaiseErrorsNotCrashes) {
   TTinyDBFileIO io(nullptr, fs_);
   io.Open("/db", mtDisk, false, false);
   EXPECT_EQ(io.TableCount(), 256);
-  std::vector<std::string> names;
-  EXPECT_THROW(io.GetTableNames(names), EStreamError);
-  EXPECT_THROW(io.TableExists("t"), EStreamError);
+  // Entries whose header is not in the file name no table.
+  std::vector<std::string> names{"x"};
+  io.GetTableNames(names);
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(io.TableExists("t"));
 
   // Encryption named with an unknown cipher.
   b = head_;
@@ -366,15 +369,20 @@ TEST_F(RecordReads, DamagedTotalsAndBlobHeadersAreRefusedBeforeAllocating) {
   format::TRecordTabItems items;
   format::TIndexTabItems idx;
   TIntegerAry blocks;
-  for (int32_t total : {0x7FFFFFFF, -5, 2000}) {
+  for (int32_t total : {0x7FFFFFFF, -5}) {
     h.RecordTotal = total;
     EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EStreamError) << total;
     EXPECT_THROW(io.ReadIndexTab(h, 0, blocks, idx), EStreamError) << total;
   }
+  // A total that fits the file but not the chain: the chain ends early.
+  h.RecordTotal = 2000;
+  EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EChainDamage);
+  EXPECT_THROW(io.ReadIndexTab(h, 0, blocks, idx), EChainDamage);
   h.RecordTotal = 2;
   EXPECT_THROW(io.ReadIndexTab(h, 5, blocks, idx), EStreamError);
+  // A chain starting outside the file: the engine's error with the offset.
   h.RecTabOffset = -10;
-  EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EStreamError);
+  EXPECT_THROW(io.ReadRecordTab(h, items, blocks), EChainDamage);
 
   // A blob header claiming 1 GiB at the end of the file.
   std::vector<uint8_t> bad(20, 0);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <random>
 
 #include "engine/DatabaseError.h"
 #include "engine/TableTestSupport.h"
@@ -187,7 +190,7 @@ TEST_F(TableIOTest, EveryThousandTwentyFourthRecordStartsLinkedBlocks) {
     }
   }
   Reopen();
-  const TIndexList& byId = table_->IndexList(0);
+  const TIndexList& byId = table_->ListOfIndex(0);
   ASSERT_EQ(byId.Count(), 2049);
   for (int32_t p = 0; p < 2049; ++p) ASSERT_EQ(byId.At(p).RecIndex, 2048 - p);
 }
@@ -263,10 +266,10 @@ TEST_F(TableIOTest, AutoIncrementCounter) {
   EXPECT_EQ(back.Get<int32_t>(0), 5);
 
   // A rewrite that gives the field 0 keeps the stored value and the record's place.
-  const auto order = table_->IndexList(0).ToVector();
+  const auto order = table_->ListOfIndex(0).ToVector();
   back.Set<int32_t>(0, 0).Set<int32_t>(1, 99);
   table_->ModifyRecordData(back.Buffers(), 0);
-  EXPECT_EQ(table_->IndexList(0).ToVector(), order);
+  EXPECT_EQ(table_->ListOfIndex(0).ToVector(), order);
   Reopen();
   table_->ReadRecordData(back.Buffers(), table_->PhysicalList(), 0);
   EXPECT_EQ(back.Get<int32_t>(0), 1);
@@ -286,8 +289,8 @@ TEST_F(TableIOTest, IndexCreatedByAnotherWriterIsKeptUp) {
   }
   EXPECT_EQ(table_->IndexDefs().Count(), 1);
   Reopen();
-  ASSERT_EQ(table_->IndexList(0).Count(), 2);
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 1);
+  ASSERT_EQ(table_->ListOfIndex(0).Count(), 2);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 1);
 }
 
 TEST_F(TableIOTest, UniqueKeys) {
@@ -334,7 +337,8 @@ TEST_F(TableIOTest, SearchesOverEqualKeys) {
   RecordImage key(*table_);
   int32_t state = 99;
   key.Set<int32_t>(0, 5);
-  EXPECT_EQ(table_->SearchIndexExact(key.Buffers(), table_->IndexList(0), false, 0, state, 0), -1);
+  EXPECT_EQ(table_->SearchIndexExact(key.Buffers(), table_->ListOfIndex(0), false, 0, state, 0),
+            -1);
   EXPECT_EQ(state, kSearchEmpty);
   EXPECT_EQ(table_->GetInsertPos(key.Buffers(), 0), 0);
 
@@ -343,7 +347,7 @@ TEST_F(TableIOTest, SearchesOverEqualKeys) {
     rec.Set<int32_t>(0, k);
     table_->AppendRecordData(rec.Buffers(), false);
   }
-  const TIndexList& list = table_->IndexList(0);
+  const TIndexList& list = table_->ListOfIndex(0);
   // An equal key goes right after the equal entry the search lands on: record 4
   // met record 1 first.
   EXPECT_EQ(list.At(1).RecIndex, 1);
@@ -372,8 +376,8 @@ TEST_F(TableIOTest, DescendingAndCaseInsensitiveOrder) {
   auto names = [&](int32_t index) {
     std::vector<std::string> out;
     RecordImage r(*table_);
-    for (int32_t p = 0; p < table_->IndexList(index).Count(); ++p) {
-      table_->ReadRecordData(r.Buffers(), table_->IndexList(index), p);
+    for (int32_t p = 0; p < table_->ListOfIndex(index).Count(); ++p) {
+      table_->ReadRecordData(r.Buffers(), table_->ListOfIndex(index), p);
       out.push_back(r.Text(0));
     }
     return out;
@@ -393,7 +397,7 @@ TEST_F(TableIOTest, DescendingAndCaseInsensitiveOrder) {
   key.SetText(0, "ALP");
   int32_t state;
   const int32_t at =
-      table_->SearchIndexBound(key.Buffers(), table_->IndexList(1), true, 0, state, true, 1);
+      table_->SearchIndexBound(key.Buffers(), table_->ListOfIndex(1), true, 0, state, true, 1);
   EXPECT_EQ(state, kSearchFound);
   EXPECT_EQ(at, 0);
 }
@@ -429,8 +433,8 @@ TEST_F(TableIOTest, ModifyKeepingPositionWritesNoIndexEntry) {
   EXPECT_EQ(seen, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{0, 1, 0}}));
   EXPECT_GT(indexWrites(), 0);
   Reopen();
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 1);
-  EXPECT_EQ(table_->IndexList(0).At(1).RecIndex, 0);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 1);
+  EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 0);
 }
 
 TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
@@ -442,13 +446,13 @@ TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
   }
   table_->DeleteRecordData(2);  // record 2, key 2
   EXPECT_EQ(table_->PhysicalList().Count(), 2);
-  EXPECT_EQ(table_->IndexList(0).Count(), 2);
+  EXPECT_EQ(table_->ListOfIndex(0).Count(), 2);
   Reopen();
   EXPECT_EQ(table_->TableHeader().RecordTotal, 3);
   EXPECT_TRUE(table_->RecTabItems()[2].DeleteFlag);
-  ASSERT_EQ(table_->IndexList(0).Count(), 2);
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 1);
-  EXPECT_EQ(table_->IndexList(0).At(1).RecIndex, 0);
+  ASSERT_EQ(table_->ListOfIndex(0).Count(), 2);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 1);
+  EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 0);
   // On disk the chain still runs 1 -> 2 -> 0.
   const auto bytes = FileBytes(path_);
   const int32_t b = table_->IdxTabBlockOffsets()[0][0];
@@ -461,8 +465,74 @@ TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
   rec.Set<int32_t>(0, 10);
   table_->ModifyRecordData(rec.Buffers(), 1);  // record 1 to the end
   Reopen();
-  EXPECT_EQ(table_->IndexList(0).At(0).RecIndex, 0);
-  EXPECT_EQ(table_->IndexList(0).At(1).RecIndex, 1);
+  EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 0);
+  EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 1);
+}
+
+// A long index chain loads in the order a link-by-link walk of the file gives,
+// also when a link is damaged: out of the table, back to an entry reached
+// before (into the middle of the chain or onto an entry the walk starts a
+// piece at), or ahead past some entries.
+TEST_F(TableIOTest, LongChainsLoadAsALinkByLinkWalkGivesThem) {
+  Create({}, {NewFieldItem("k", ftInteger)}, {{"by_k", 0, {"k"}}});
+  RecordImage rec(*table_);
+  std::vector<int32_t> keys(700);
+  std::iota(keys.begin(), keys.end(), 0);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+  for (int32_t k : keys) {
+    rec.Set<int32_t>(0, k);
+    table_->AppendRecordData(rec.Buffers(), false);
+  }
+  for (int32_t p = 650; p > 0; p -= 61) table_->DeleteRecordData(p);
+  Reopen();
+  const std::vector<uint8_t> clean = FileBytes(path_);
+  const int32_t total = table_->TableHeader().RecordTotal;
+  const int32_t head = table_->TableHeader().IndexHeader[0].StartIndex;
+  const std::vector<int32_t> blocks(table_->IdxTabBlockOffsets()[0].begin(),
+                                    table_->IdxTabBlockOffsets()[0].end());
+  std::vector<bool> deleted;
+  for (const auto& item : table_->RecTabItems()) deleted.push_back(item.DeleteFlag);
+  auto linkAt = [&](int32_t n) {
+    return int64_t{blocks[static_cast<size_t>(n / fmt::kEntriesPerBlock)]} + 4 +
+           8 * (n % fmt::kEntriesPerBlock) + 4;
+  };
+  // The chain as the file links it, deleted entries included, or only live ones.
+  auto walk = [&](const std::vector<uint8_t>& b, bool liveOnly) {
+    std::vector<int32_t> out;
+    std::vector<bool> seen(static_cast<size_t>(total), false);
+    int32_t cur = head;
+    for (int32_t steps = 0; steps < total && cur >= 0 && cur < total && !seen[cur]; ++steps) {
+      seen[cur] = true;
+      if (!liveOnly || !deleted[cur]) out.push_back(cur);
+      cur = I32(b, linkAt(cur));
+    }
+    return out;
+  };
+  const std::vector<int32_t> chain = walk(clean, false);
+  ASSERT_EQ(chain.size(), static_cast<size_t>(total));
+  size_t pieceStart = 0;  // an entry before position 500 whose number is a multiple of 32
+  for (size_t j = 0; j < 500; ++j)
+    if (chain[j] % 32 == 0) pieceStart = j;
+  const std::pair<size_t, int32_t> damages[] = {
+      {0, -1}, {400, chain[100]}, {300, 5000}, {200, chain[250]}, {500, chain[pieceStart]}};
+  for (const auto& [from, to] : damages) {
+    SCOPED_TRACE("link of chain position " + std::to_string(from) + " to " + std::to_string(to));
+    std::vector<uint8_t> bytes = clean;
+    if (from > 0) fmt::EncodeInt32(bytes.data() + linkAt(chain[from]), to);
+    {
+      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    auto io = table_test::OpenDb(path_, &link_);
+    TTinyTableIO table(*io);
+    table.SetTableName("t");
+    table.SetMendOnOpen(false);
+    table.Open();
+    std::vector<int32_t> loaded;
+    for (const TRecordRef& ref : table.ListOfIndex(0).ToVector()) loaded.push_back(ref.RecIndex);
+    EXPECT_EQ(loaded, walk(bytes, true));
+  }
 }
 
 TEST_F(TableIOTest, PositionConversions) {
@@ -477,7 +547,7 @@ TEST_F(TableIOTest, PositionConversions) {
   EXPECT_EQ(table_->ConvertPos(-1, 0, 0), 2);
   EXPECT_EQ(table_->ConvertPos(0, 1, 0), 1);
   EXPECT_EQ(table_->ConvertPos(0, 3, -1), -1);
-  EXPECT_EQ(table_->PosToPhysical(table_->IndexList(0), -1), -1);
+  EXPECT_EQ(table_->PosToPhysical(table_->ListOfIndex(0), -1), -1);
 }
 
 }  // namespace

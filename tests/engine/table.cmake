@@ -6,12 +6,16 @@ moviro_test(engine_table_tests
     ${CMAKE_CURRENT_LIST_DIR}/IndexListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyDefsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FieldBuffersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyDateTimeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlobStreamsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableIOTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableProcessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableFaultTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableIntegrityTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TableKillTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RepairCommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TableLoadCorpusTest.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/table-load/TableLoadFuzz.cpp

@@ -45,8 +45,23 @@ TEST(Blowfish, PublishedSingleBlockVectors) {
     bf.SetMode(CipherMode::ECB);
     std::vector<uint8_t> out(8);
     const std::vector<uint8_t> plain = FromHex(c.plain);
+    const std::vector<uint8_t> cipherBlock = FromHex(c.cipher);
     bf.EncodeBuffer(plain.data(), out.data(), 8);
     EXPECT_EQ(test::Hex(out), c.cipher) << c.key;
+
+    // Nine copies deciphered in one buffer and as a batch of blocks, so that every
+    // lane of the side-by-side decipherment sees the vector.
+    std::vector<uint8_t> many;
+    for (int i = 0; i < 9; ++i) many.insert(many.end(), cipherBlock.begin(), cipherBlock.end());
+    std::vector<uint8_t> batch = many;
+    bf.DecodeBuffer(many.data(), many.data(), static_cast<int32_t>(many.size()));
+    std::vector<TCodingUnit> units;
+    for (int i = 0; i < 9; ++i) units.push_back({batch.data() + 8 * i, batch.data() + 8 * i, 8});
+    bf.DecodeBuffers(units.data(), 9);
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(BytesToHex(many.data() + 8 * i, 8), c.plain) << c.key << " block " << i;
+      EXPECT_EQ(BytesToHex(batch.data() + 8 * i, 8), c.plain) << c.key << " block " << i;
+    }
   }
 }
 

@@ -197,6 +197,58 @@ TEST_P(CipherModes, SplitCallsCarryTheFeedback) {
   EXPECT_EQ(Encode(*c, plain), whole);
 }
 
+// Full blocks are deciphered several at a time; every block count up to a few groups
+// of lanes, with and without a tail, must give what the one-block path gives, also in
+// place and for the feedback carried into a second call.
+TEST_P(CipherModes, DecipherMatchesTheOneBlockPathOnEveryLength) {
+  const ModeCase& p = GetParam();
+  auto c = Keyed(*p.cls, p.mode);
+  const int32_t b = p.cls->BlockSize;
+  for (int32_t n = 0; n <= 19 * b; ++n) {
+    const Bytes cipher = Random(n, 500 + n);
+    c->ResetChain();
+    const Bytes expected1 = ReferenceCode(*c, cipher, false);
+    Bytes inPlace = cipher;
+    c->DecodeBuffer(inPlace.data(), inPlace.data(), n);
+    const Bytes expected2 = ReferenceCode(*c, cipher, false);
+    const Bytes actual2 = Decode(*c, cipher);
+    ASSERT_EQ(inPlace, expected1) << "length " << n;
+    ASSERT_EQ(actual2, expected2) << "second call, length " << n;
+  }
+}
+
+// A batch deciphers each buffer as ResetChain and DecodeBuffer would, whatever the
+// sizes and however blocks of different buffers share the lanes.
+TEST_P(CipherModes, BatchDecipherMatchesBufferByBuffer) {
+  const ModeCase& p = GetParam();
+  auto c = Keyed(*p.cls, p.mode);
+  const int32_t b = p.cls->BlockSize;
+  std::mt19937 rng(11);
+  for (int round = 0; round < 40; ++round) {
+    const int32_t count = round < 3 ? round : static_cast<int32_t>(rng() % 24);
+    std::vector<Bytes> sources, expected, dests;
+    for (int32_t k = 0; k < count; ++k) {
+      const auto size = static_cast<int32_t>(rng() % 3 == 0 ? rng() % b : rng() % (13 * b));
+      sources.push_back(Random(size, rng()));
+      c->ResetChain();
+      expected.push_back(Decode(*c, sources.back()));
+    }
+    // Every other buffer in place, the rest into separate memory.
+    dests = sources;
+    std::vector<TCodingUnit> units;
+    for (int32_t k = 0; k < count; ++k) {
+      const void* src = k % 2 == 0 ? dests[k].data() : sources[k].data();
+      units.push_back({src, dests[k].data(), static_cast<int32_t>(dests[k].size())});
+    }
+    c->EncodeBuffer(Random(3 * b, 1).data(), Bytes(3 * b).data(), 3 * b);  // moves the feedback
+    c->DecodeBuffers(units.data(), count);
+    for (int32_t k = 0; k < count; ++k)
+      ASSERT_EQ(dests[k], expected[k]) << "round " << round << " buffer " << k;
+    EXPECT_EQ(Bytes(c->Feedback(), c->Feedback() + b), Bytes(c->Vector(), c->Vector() + b));
+    EXPECT_EQ(Bytes(c->Scratch(), c->Scratch() + b), Bytes(b, 0));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllCiphers, CipherModes, ::testing::ValuesIn(AllModeCases()),
                          ModeCaseName);
 
@@ -222,6 +274,8 @@ TEST_P(CipherContract, UnkeyedCipherRaisesAndWritesNothing) {
       EXPECT_EQ(std::string(e.what()), expected);
     }
   }
+  const TCodingUnit unit{source.data(), dest.data(), 20};
+  EXPECT_THROW(c->DecodeBuffers(&unit, 1), EEncryptException);
   EXPECT_EQ(dest, Bytes(20, 0xAB));
   // Wipe makes a keyed cipher unkeyed again.
   c->InitKey("wkp");
@@ -235,6 +289,8 @@ TEST_P(CipherContract, ModeAboveFourLeavesTheDestinationAlone) {
   Bytes dest(40, 0x5A);
   c->EncodeBuffer(source.data(), dest.data(), 40);
   c->DecodeBuffer(source.data(), dest.data(), 40);
+  const TCodingUnit unit{source.data(), dest.data(), 40};
+  c->DecodeBuffers(&unit, 1);
   EXPECT_EQ(dest, Bytes(40, 0x5A));
 }
 

@@ -100,6 +100,20 @@ TEST_P(FileSystemContract, PositionalReadWriteSizeAndTruncate) {
   f->Sync();
 }
 
+TEST_P(FileSystemContract, RenameReplacesTheTarget) {
+  Create()->WriteAt(0, "new", 3);
+  const std::string target = dir_ + "/target.bin";
+  fs_->Open(target, FileAccess::kReadWrite, FileShare::kShared, FileDisposition::kCreateAlways)
+      ->WriteAt(0, "old!", 4);
+  fs_->RenameFile(path_, target);
+  EXPECT_FALSE(fs_->FileExists(path_));
+  auto f = fs_->Open(target, FileAccess::kRead, FileShare::kShared, FileDisposition::kOpenExisting);
+  char buf[8] = {};
+  EXPECT_EQ(f->ReadAt(0, buf, 8), 3u);
+  EXPECT_EQ(std::string(buf, 3), "new");
+  EXPECT_THROW(fs_->RenameFile(path_, target), EOSError);
+}
+
 TEST_P(FileSystemContract, MissingFileRaisesWithItsName) {
   try {
     OpenShared();

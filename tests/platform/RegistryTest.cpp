@@ -2,6 +2,8 @@
 #include "platform/Registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ProcessTestSupport.h"
 #include "platform/posix/PosixRegistry.h"
@@ -89,7 +91,8 @@ TEST(PosixRegistry, UnparsableFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(e.Kind(), RegistryErrorKind::BadFile);
     EXPECT_EQ(std::string(e.what()).rfind(path + ":3:", 0), 0u) << e.what();
   }
-  EXPECT_THROW(registry.OpenKey(HKCU, kKey, true), ERegistryException);
+  // Opening a key reports the failure by its result.
+  EXPECT_FALSE(registry.OpenKey(HKCU, kKey, true));
   EXPECT_THROW(registry.WriteString(HKCU, "k", "w", "y"), ERegistryException);
   EXPECT_EQ(ReadFile(path), broken);
 }
@@ -108,6 +111,53 @@ TEST(PosixRegistry, OpenKeyCreatesOrReportsAKeyThatCannotBeMade) {
   PosixRegistry unwritable(dir / "plain/sub/user.reg");  // a folder that cannot exist
   EXPECT_FALSE(unwritable.OpenKey(HKCU, kKey, true));
   EXPECT_THROW(unwritable.WriteString(HKCU, kKey, "v", "x"), ERegistryException);
+}
+
+// A registry file that is a link stays a link (its target is written) and keeps
+// the mode its owner gave it, through a relative link too.
+TEST(PosixRegistry, WritingKeepsALinkedFileALinkAndItsMode) {
+  TempDir dir;
+  const std::string target = dir / "real.reg";
+  WriteFile(target, "REGEDIT4\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real.reg", (dir / "user.reg").c_str()), 0);
+  PosixRegistry registry(dir / "user.reg");
+  registry.WriteString(HKCU, "k", "a", "1");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "user.reg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(PosixRegistry(target).ReadString(HKCU, "k", "a"), "1");
+
+  // A link whose target is not there yet gets the target made (mode 0600).
+  ASSERT_EQ(::symlink((dir / "later.reg").c_str(), (dir / "dangling.reg").c_str()), 0);
+  PosixRegistry(dir / "dangling.reg").WriteString(HKCU, "k", "b", "2");
+  ASSERT_EQ(::lstat((dir / "dangling.reg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat((dir / "later.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A FIFO (or anything else but a regular file) in the file's place is refused
+// at once instead of blocking the reader; a key cannot be opened there.
+TEST(PosixRegistry, FileThatIsNotRegularIsRefused) {
+  TempDir dir;
+  const std::string path = dir / "user.reg";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  PosixRegistry registry(path);
+  try {
+    registry.ReadString(HKCU, "k", "a");
+    FAIL() << "no error";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Kind(), RegistryErrorKind::Io);
+    EXPECT_EQ(std::string(e.what()), "Registry file '" + path + "' is not a regular file");
+  }
+  EXPECT_THROW(registry.WriteString(HKCU, "k", "a", "1"), ERegistryException);
+  EXPECT_FALSE(registry.OpenKey(HKCU, kKey, true));
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(PosixRegistry, FailedUpdateLeavesTheFileAsItWas) {

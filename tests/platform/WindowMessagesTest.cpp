@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <cstring>
 #include <fstream>
@@ -182,6 +184,45 @@ TEST_F(WindowMessagesTest, SendToAHungReceiverGivesUpAfterTheTimeout) {
   ASSERT_TRUE(window);
   windows_.SetSendTimeout(200);
   EXPECT_EQ(windows_.SendMessageA(window, WM_USER, 0, 0), 0);
+  LRESULT result = 7;
+  EXPECT_FALSE(windows_.SendMessageTimeoutA(window, WM_USER, 0, 0, 100, &result));
+  EXPECT_EQ(result, 0);
+}
+
+// Peers that connect and never send (or send half a frame) are read without
+// blocking: a real message behind twenty of them is answered at once, well
+// inside a time-out shorter than one peer's own receive deadline.
+TEST_F(WindowMessagesTest, IdlePeersDoNotStallTheReceiver) {
+  Child receiver([] {
+    PosixWindowMessages windows;
+    std::unique_ptr<WindowEndpoint> endpoint;
+    endpoint = windows.OpenWindow("Busy", [&](const WindowMessage& m) -> LRESULT {
+      if (m.Msg == WM_CLOSE) endpoint->Quit();
+      return 5;
+    });
+    endpoint->Run();
+    return 0;
+  });
+  WindowHandle window = AwaitWindow("Busy");
+  ASSERT_TRUE(window);
+  std::vector<int> idle;
+  for (int i = 0; i < 20; ++i) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, window.Id().c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (i % 2) {
+      ASSERT_EQ(::write(fd, "MVWM", 4), 4);  // a frame that never completes
+    }
+    idle.push_back(fd);
+  }
+  LRESULT result = 0;
+  EXPECT_TRUE(windows_.SendMessageTimeoutA(window, WM_USER, 0, 0, 1500, &result));
+  EXPECT_EQ(result, 5);
+  EXPECT_TRUE(windows_.PostMessageA(window, WM_CLOSE, 0, 0));
+  EXPECT_EQ(receiver.Wait(), 0);
+  for (int fd : idle) ::close(fd);
 }
 
 TEST_F(WindowMessagesTest, OwnWindowIsServedInTheCallingThreadAndThroughItsDescriptor) {

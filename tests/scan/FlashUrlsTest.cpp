@@ -33,6 +33,23 @@ TEST(FlashUrlsTest, KeepsOrderAndDuplicatesAndFindsEntriesWithoutRegardToCase) {
   EXPECT_TRUE(copy.Contains("http://a/Y.swf"));
 }
 
+// Only letter case is ignored: texts a case-blind collation also calls equal are distinct
+// movies.
+TEST(FlashUrlsTest, OnlyLetterCaseMakesTwoAddressesTheSame) {
+  auto collation = platform::MakeCollation("ja_JP");
+  TFlashUrls list(*collation);
+  list.Add("http://h/Movie.swf");
+  list.Add("http://h/\xE3\x81\x82.swf");  // hiragana a
+  EXPECT_TRUE(list.Contains("http://h/MOVIE.swf"));
+  const char* distinct[] = {
+      "http://h/\xEF\xBC\xADovie.swf",   // full-width M
+      "http://h/\xE3\x82\xA2.swf",       // katakana a
+      "http://h/Mo\xE2\x80\x8Bvie.swf",  // zero-width space
+      "http://h/Mo\xC2\xADvie.swf",      // soft hyphen
+  };
+  for (const char* url : distinct) EXPECT_FALSE(list.Contains(url)) << url;
+}
+
 TEST(FlashUrlsTest, TurkishLocaleFoldsDottedAndDotlessISeparately) {
   auto collation = platform::MakeCollation("tr");
   TFlashUrls list(*collation);

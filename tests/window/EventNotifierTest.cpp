@@ -71,6 +71,28 @@ TEST_F(EventNotifierTest, WithoutDesktopServiceAFramelessPopupShowsWithoutFocus)
   EXPECT_EQ(second->geometry(), *NoticeGeometry(work, 1, 300, 80));
 }
 
+// A notice that has left frees its place: the next one takes the lowest free place,
+// never one still held.
+TEST_F(EventNotifierTest, NextNoticeTakesTheFirstFreePlace) {
+  EXPECT_EQ(FirstFreeNoticeSlot({}), 0);
+  EXPECT_EQ(FirstFreeNoticeSlot({1, 2}), 0);
+  EXPECT_EQ(FirstFreeNoticeSlot({0, 2}), 1);
+  EventNotifier notifier(/*useDesktopService=*/false);
+  store::NoticeSettings settings;
+  ASSERT_TRUE(notifier.ShowNotice("t", "first", settings));
+  ASSERT_TRUE(notifier.ShowNotice("t", "second", settings));
+  EventNotifierPopup* first = EventNotifierPopup::Shown()[0];
+  EventNotifierPopup* second = EventNotifierPopup::Shown()[1];
+  first->close();
+  ASSERT_TRUE(notifier.ShowNotice("t", "third", settings));
+  EventNotifierPopup* third = EventNotifierPopup::Shown().last();
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(third->geometry(), *NoticeGeometry(work, 0, 300, 80));
+  EXPECT_EQ(second->geometry(), *NoticeGeometry(work, 1, 300, 80));
+  ASSERT_TRUE(notifier.ShowNotice("t", "fourth", settings));
+  EXPECT_EQ(EventNotifierPopup::Shown().last()->geometry(), *NoticeGeometry(work, 2, 300, 80));
+}
+
 TEST_F(EventNotifierTest, ClickOnTheTextClosesTheNotice) {
   EventNotifier notifier(/*useDesktopService=*/false);
   notifier.ShowNotice("t", "click me", store::NoticeSettings{});

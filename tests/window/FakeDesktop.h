@@ -24,6 +24,11 @@ class FakeDesktop : public IDesktop {
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override {
     Started.emplace_back(program, args);
   }
+  bool ProgramExists(const std::string& program) const override {
+    for (const std::string& p : Programs)
+      if (p == program) return true;
+    return false;
+  }
 
   std::vector<std::string> Messages;
   std::vector<std::string> Errors;
@@ -32,6 +37,7 @@ class FakeDesktop : public IDesktop {
   std::vector<std::string> Clipboard;
   std::vector<std::string> OpenedUrls;
   std::vector<std::pair<std::string, std::vector<std::string>>> Started;
+  std::vector<std::string> Programs{"iexplore.exe"};  // what ProgramExists finds
 };
 
 struct SentRecord {
@@ -45,8 +51,8 @@ struct SentRecord {
 
 class FakeCompanion : public ICompanionPort {
  public:
-  void SendAddDownload(const std::string& url, std::int32_t categoryId) override {
-    Sent.push_back({url, categoryId});
+  void SendAddDownloads(const std::vector<std::string>& urls, std::int32_t categoryId) override {
+    for (const std::string& url : urls) Sent.push_back({url, categoryId});
   }
   std::vector<SentRecord> Sent;
 };

@@ -196,6 +196,22 @@ TEST_F(FlashListLogicTest, BrowserCommandPassesUrlAsOneArgument) {
   EXPECT_EQ(desktop.Started[0].second, std::vector<std::string>{"http://h/a b;rm -rf ~.swf"});
 }
 
+TEST_F(FlashListLogicTest, BrowserCommandTakesWebUrlsOnlyAndNeedsTheProgram) {
+  logic.BuildFlashItems({"file:///etc/passwd", "https://h/b.swf"});
+  logic.SetPopupPoint({110, 60});
+  logic.OpenthisflashinInternetExplorer1Click();
+  EXPECT_TRUE(desktop.Started.empty());
+  desktop.Programs.clear();
+  EXPECT_FALSE(logic.CanOpenInInternetExplorer());
+  logic.SetPopupPoint({110 + 164, 60});
+  logic.OpenthisflashinInternetExplorer1Click();
+  EXPECT_TRUE(desktop.Started.empty());
+  desktop.Programs = {"iexplore.exe"};
+  logic.OpenthisflashinInternetExplorer1Click();
+  ASSERT_EQ(desktop.Started.size(), 1u);
+  EXPECT_EQ(desktop.Started[0].second, std::vector<std::string>{"https://h/b.swf"});
+}
+
 TEST_F(FlashListLogicTest, RefreshMessageReloadsTreeOthersDoNot) {
   logic.WndProc(0xC001);  // no refresh number registered yet
   logic.SetRefreshMessage(0xC123);

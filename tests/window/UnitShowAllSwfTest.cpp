@@ -272,6 +272,33 @@ TEST_F(FormTest, ContextMenuOfCellsIsTheGridMenu) {
   EXPECT_EQ(desktop.Started[0].second, std::vector<std::string>{Urls(3)[2]});
 }
 
+// A caption wider than its box ends in "…" after whole characters; a short one stays whole.
+TEST_F(FormTest, LongCaptionsAreElided) {
+  const std::string name = "一个非常非常长的动画文件名字_with_a_long_latin_tail_too.swf";
+  auto form = Open({"http://h/" + name, "http://h/short.swf"});
+  const auto boxes = form->pnlContainer->findChildren<QCheckBox*>();
+  ASSERT_EQ(boxes.size(), 2);
+  QCheckBox* longBox = boxes[0]->toolTip() == QString::fromStdString(name) ? boxes[0] : boxes[1];
+  QCheckBox* shortBox = longBox == boxes[0] ? boxes[1] : boxes[0];
+  const QString shown = longBox->text();
+  ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+  EXPECT_TRUE(QString::fromStdString(name).startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_LE(longBox->sizeHint().width(), longBox->width());
+  EXPECT_EQ(shortBox->text(), QStringLiteral("short.swf"));
+}
+
+TEST_F(FormTest, BrowserCommandIsDisabledWithoutTheProgram) {
+  auto form = Open(1);
+  desktop.Programs.clear();
+  form->PopupFlashList(form->pnlContainer->mapToGlobal(QPoint(10, 10)));
+  EXPECT_FALSE(form->OpenthisflashinInternetExplorer1->isEnabled());
+  form->popFlashList->hide();
+  desktop.Programs = {"iexplore.exe"};
+  form->PopupFlashList(form->pnlContainer->mapToGlobal(QPoint(10, 10)));
+  EXPECT_TRUE(form->OpenthisflashinInternetExplorer1->isEnabled());
+  form->popFlashList->hide();
+}
+
 TEST_F(FormTest, PopupBelowLastRowShowsErrorBoxAndChangesNothing) {
   auto form = Open(3);
   const QPoint below(50, 380);  // under row 1 of the container
@@ -347,9 +374,9 @@ TEST_F(FormTest, PlayerShowsMovieHeaderOrNoPreview) {
   }
   EXPECT_EQ(form->PlayerOf(0)->Preview(), TFlashPlayer::TPreview::pvReady);
   EXPECT_EQ(form->PlayerOf(0)->PreviewLines(),
-            (QStringList{"FWS, version 10", "550 x 400 px", "24 fps, 1 frame"}));
+            (QStringList{"FWS，版本 10", "550 x 400 像素", "24 帧/秒，1 帧"}));
   for (int k : {1, 2, 3}) {
-    EXPECT_EQ(form->PlayerOf(k)->PreviewLines(), QStringList{"no preview"}) << k;
+    EXPECT_EQ(form->PlayerOf(k)->PreviewLines(), QStringList{"无预览"}) << k;
   }
   // The grab is the finished window; MOVIRO_WINDOW_SCREENSHOT keeps a copy to look at.
   const std::string shot = dir.filePath("window.png").toStdString();

@@ -80,5 +80,21 @@ TEST_F(ScriptedFormTest, UnattendedRunGrabsWindowThenSaves) {
   EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(ScriptedFormTest, UnwritableScreenshotIsReportedAfterTheSave) {
+  auto form = Open(2);
+  TWindowScript script;
+  script.Tick = "all";
+  script.Save = true;
+  script.Screenshot = "/nonexistent-folder/shot.png";
+  try {
+    RunWindowScript(*form, script, 100);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "cannot write /nonexistent-folder/shot.png");
+  }
+  EXPECT_EQ(companion.Sent.size(), 2u);
+  EXPECT_FALSE(form->isVisible());
+}
+
 }  // namespace
 }  // namespace window

@@ -62,16 +62,15 @@ Args ParseArgs(const std::vector<std::string>& args, const std::set<std::string>
 // The password, from the first of: --password-file FILE (its first line),
 // --password P (visible to other users of the machine: prefer the others), the
 // environment variable MOVIRO_DB_PASSWORD, or a prompt on the terminal with
-// echo off when required. Empty when none is given and not required; EUsage
-// when required and none can be had. Never printed.
-// The text as a JSON string literal, quotes included; control characters are escaped.
-std::string JsonQuote(const std::string& text);
-
-std::string ObtainPassword(const Args& args, bool required);
+// echo off when required (asked twice when confirm, for a new file). Empty
+// when none is given and not required; EUsage when required and none can be
+// had. Never printed.
+std::string ObtainPassword(const Args& args, bool required, bool confirm = false);
 bool PasswordGiven(const Args& args);
 
 // Opens a database file; for an encrypted file checks the password (raising
-// "拒绝访问" when it does not match) so that stored data can be decoded.
+// "拒绝访问" with the file's name when it does not match) so that stored data
+// can be decoded.
 std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, bool readOnly,
                                                     const Args& args);
 

@@ -1,276 +1,28 @@
 // Record commands of moviro-db over the table layer: insert rows given as JSON,
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
-#include <unicode/utf16.h>
-
-#include <cmath>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 
 #include "Command.h"
-#include "engine/BlobStreams.h"
+#include "ValueConversion.h"
+#include "base/Text.h"
 #include "engine/DatabaseError.h"
-#include "engine/FieldBuffers.h"
 #include "engine/RecordImage.h"
 #include "engine/TableCheck.h"
 #include "engine/TinyTableIO.h"
 #include "platform/StandardStreams.h"
-#include "platform/UnicodeText.h"
 
 namespace moviro_db {
 namespace {
 
 using engine::TTinyTableIO;
-
-// ---- A small JSON reader: the values rows are made of. ----
-
-struct JsonMember;
-
-struct Json {
-  enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
-  bool boolean = false;
-  double number = 0;
-  std::string text;  // a string, or a number's own digits
-  std::vector<Json> items;
-  // A member's value is a Json itself, so the pair type is spelled out once Json is complete.
-  std::vector<JsonMember> members;
-};
-
-struct JsonMember {
-  JsonMember(std::string name, Json value) : first(std::move(name)), second(std::move(value)) {}
-  std::string first;
-  Json second;
-};
-
-class JsonReader {
- public:
-  explicit JsonReader(const std::string& text) : s_(text) {}
-
-  Json Document() {
-    Json value = Value(0);
-    Space();
-    if (pos_ != s_.size()) Fail("unexpected text after the JSON value");
-    return value;
-  }
-
- private:
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw EUsage("JSON at byte " + std::to_string(pos_) + ": " + what);
-  }
-  void Space() {
-    while (pos_ < s_.size() && std::strchr(" \t\r\n", s_[pos_]) != nullptr) ++pos_;
-  }
-  bool Take(char c) {
-    Space();
-    if (pos_ < s_.size() && s_[pos_] == c) {
-      ++pos_;
-      return true;
-    }
-    return false;
-  }
-  void Expect(char c) {
-    if (!Take(c)) Fail(std::string("expected '") + c + "'");
-  }
-
-  Json Value(int depth) {
-    if (depth > 64) Fail("nesting too deep");
-    Space();
-    if (pos_ >= s_.size()) Fail("unexpected end");
-    Json v;
-    const char c = s_[pos_];
-    if (c == '{') {
-      ++pos_;
-      v.kind = Json::kObject;
-      if (Take('}')) return v;
-      do {
-        Space();
-        std::string key = String();
-        Expect(':');
-        v.members.emplace_back(std::move(key), Value(depth + 1));
-      } while (Take(','));
-      Expect('}');
-    } else if (c == '[') {
-      ++pos_;
-      v.kind = Json::kArray;
-      if (Take(']')) return v;
-      do v.items.push_back(Value(depth + 1));
-      while (Take(','));
-      Expect(']');
-    } else if (c == '"') {
-      v.kind = Json::kString;
-      v.text = String();
-    } else if (s_.compare(pos_, 4, "true") == 0) {
-      pos_ += 4;
-      v.kind = Json::kBool;
-      v.boolean = true;
-    } else if (s_.compare(pos_, 5, "false") == 0) {
-      pos_ += 5;
-      v.kind = Json::kBool;
-    } else if (s_.compare(pos_, 4, "null") == 0) {
-      pos_ += 4;
-    } else {
-      const size_t start = pos_;
-      while (pos_ < s_.size() && std::strchr("+-0123456789.eE", s_[pos_]) != nullptr) ++pos_;
-      if (pos_ == start) Fail("unexpected character");
-      v.kind = Json::kNumber;
-      v.text = s_.substr(start, pos_ - start);
-      char* end = nullptr;
-      v.number = std::strtod(v.text.c_str(), &end);
-      if (end != v.text.c_str() + v.text.size()) Fail("bad number " + v.text);
-    }
-    return v;
-  }
-
-  uint32_t Hex4() {
-    if (pos_ + 4 > s_.size()) Fail("short \\u escape");
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char h = s_[pos_++];
-      v <<= 4;
-      if (h >= '0' && h <= '9')
-        v |= static_cast<uint32_t>(h - '0');
-      else if (h >= 'a' && h <= 'f')
-        v |= static_cast<uint32_t>(h - 'a' + 10);
-      else if (h >= 'A' && h <= 'F')
-        v |= static_cast<uint32_t>(h - 'A' + 10);
-      else
-        Fail("bad \\u escape");
-    }
-    return v;
-  }
-
-  std::string String() {
-    if (pos_ >= s_.size() || s_[pos_] != '"') Fail("expected a string");
-    ++pos_;
-    std::string out;
-    for (;;) {
-      if (pos_ >= s_.size()) Fail("unterminated string");
-      const char c = s_[pos_++];
-      if (c == '"') return out;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (pos_ >= s_.size()) Fail("unterminated string");
-      const char e = s_[pos_++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          uint32_t cp = Hex4();
-          if (cp >= 0xD800 && cp < 0xDC00 && s_.compare(pos_, 2, "\\u") == 0) {
-            pos_ += 2;
-            const uint32_t low = Hex4();
-            cp = static_cast<uint32_t>(U16_GET_SUPPLEMENTARY(cp, low));
-          }
-          platform::AppendUtf8(out, cp);
-          break;
-        }
-        default:
-          Fail("bad escape");
-      }
-    }
-  }
-
-  const std::string& s_;
-  size_t pos_ = 0;
-};
-
-// ---- Base64 for blob contents. ----
-
-constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    for (int k = 18; k >= 0; k -= 6) out += kB64[(v >> k) & 63];
-  }
-  if (i < bytes.size()) {
-    uint32_t v = bytes[i] << 16;
-    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
-    out += kB64[(v >> 18) & 63];
-    out += kB64[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kB64[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-std::vector<uint8_t> FromBase64(const std::string& text, const std::string& field) {
-  std::vector<uint8_t> out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=' || c == '\n' || c == '\r' || c == ' ') continue;
-    const char* p = std::strchr(kB64, c);
-    if (p == nullptr || c == 0) throw EUsage("field \"" + field + "\": not base64");
-    acc = (acc << 6) | static_cast<uint32_t>(p - kB64);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>(acc >> bits));
-    }
-  }
-  return out;
-}
-
-// ---- Dates and times in their text forms. ----
-
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468 + 719163;  // day 1 = 0001-01-01
-}
-
-int32_t ParseDate(const std::string& text, const std::string& field) {
-  int y, m, d;
-  char tail;
-  if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 ||
-      d > 31)
-    throw EUsage("field \"" + field + "\": date must be YYYY-MM-DD");
-  return static_cast<int32_t>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)));
-}
-
-int32_t ParseTime(const std::string& text, const std::string& field) {
-  int h, mi, s = 0;
-  char tail;
-  const int n = std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &mi, &s, &tail);
-  if ((n != 2 && n != 3) || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
-    throw EUsage("field \"" + field + "\": time must be HH:MM[:SS]");
-  return ((h * 60 + mi) * 60 + s) * 1000;
-}
-
-// ---- Opening a table. ----
 
 struct OpenTable {
   std::unique_ptr<engine::TTinyDBFileIO> io;
@@ -287,126 +39,16 @@ OpenTable Open(const std::string& path, const std::string& tableName, bool readO
   return t;
 }
 
-// One record's value buffers, laid out as the table's field buffers expect.
-class Record {
+// Holds the file lock of io for a scope.
+class FileLock {
  public:
-  explicit Record(TTinyTableIO& table) : table_(table), image_(table) {}
-  engine::TFieldBuffers& Buffers() { return image_.Buffers(); }
-
-  void Reset() { image_.Reset(); }
-
-  void Set(int32_t f, const Json& v) {
-    const engine::TTinyFieldDef& def = table_.FieldDefs().Items(f);
-    const std::string& name = def.Name();
-    const int32_t type = def.FieldType;
-    if (v.kind == Json::kNull) return;
-    if (engine::IsBlobType(type)) {
-      if (v.kind != Json::kString) throw EUsage("field \"" + name + "\": base64 text expected");
-      const auto bytes = FromBase64(v.text, name);
-      image_.Blob(f)->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-      return;
-    }
-    uint8_t* p = image_.Slot(f).data();
-    if (engine::IsStringType(type)) {
-      if (v.kind != Json::kString) throw EUsage("field \"" + name + "\": text expected");
-      if (v.text.size() >= image_.Slot(f).size())
-        throw EUsage("field \"" + name + "\": text longer than " +
-                     std::to_string(image_.Slot(f).size() - 1) + " bytes");
-      std::memcpy(p, v.text.data(), v.text.size());
-      return;
-    }
-    auto number = [&](double lo, double hi) {
-      if (v.kind == Json::kBool) return v.boolean ? 1.0 : 0.0;
-      if (v.kind != Json::kNumber) throw EUsage("field \"" + name + "\": number expected");
-      if (!(v.number >= lo && v.number <= hi) || std::floor(v.number) != v.number)
-        throw EUsage("field \"" + name + "\": " + v.text + " is out of range");
-      return v.number;
-    };
-    auto put = [&](auto value) { std::memcpy(p, &value, sizeof value); };
-    switch (type) {
-      case engine::ftSmallint:
-        put(static_cast<int16_t>(number(-32768, 32767)));
-        break;
-      case engine::ftWord:
-        put(static_cast<uint16_t>(number(0, 65535)));
-        break;
-      case engine::ftBoolean:
-        put(static_cast<uint16_t>(number(0, 1) != 0));
-        break;
-      case engine::ftInteger:
-      case engine::ftAutoInc:
-        put(static_cast<int32_t>(number(-2147483648.0, 2147483647.0)));
-        break;
-      case engine::ftLargeint:
-        if (v.kind != Json::kNumber) throw EUsage("field \"" + name + "\": number expected");
-        put(static_cast<int64_t>(std::stoll(v.text)));
-        break;
-      case engine::ftFloat:
-      case engine::ftCurrency:
-        if (v.kind != Json::kNumber) throw EUsage("field \"" + name + "\": number expected");
-        put(v.number);
-        break;
-      case engine::ftDate:
-        put(v.kind == Json::kString ? ParseDate(v.text, name)
-                                    : static_cast<int32_t>(number(-2147483648.0, 2147483647.0)));
-        break;
-      case engine::ftTime:
-        put(v.kind == Json::kString ? ParseTime(v.text, name)
-                                    : static_cast<int32_t>(number(0, 86399999)));
-        break;
-      case engine::ftDateTime:
-        if (v.kind == Json::kString) {
-          const auto space = v.text.find(' ');
-          const double day = ParseDate(v.text.substr(0, space), name);
-          const double ms =
-              space == std::string::npos ? 0 : ParseTime(v.text.substr(space + 1), name);
-          put(day * 86400000.0 + ms);
-        } else if (v.kind == Json::kNumber) {
-          put(v.number);
-        } else {
-          throw EUsage("field \"" + name + "\": date and time expected");
-        }
-        break;
-      default:
-        throw EUsage("field \"" + name + "\": type cannot be given");
-    }
-  }
-
-  // The field's value as JSON and as plain text.
-  std::string Text(int32_t f) {
-    engine::TFieldBufferItem& item = image_.Buffers().Items(f);
-    if (item.IsBlob()) {
-      engine::TOptimBlobStream& s = *image_.Blob(f);
-      std::vector<uint8_t> bytes(static_cast<size_t>(s.Size()));
-      s.SetPosition(0);
-      if (!bytes.empty()) s.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-      return Base64(bytes);
-    }
-    return item.AsText();
-  }
-  std::string JsonValue(int32_t f) {
-    const int32_t type = table_.FieldDefs().Items(f).FieldType;
-    const std::string text = Text(f);
-    switch (type) {
-      case engine::ftSmallint:
-      case engine::ftWord:
-      case engine::ftInteger:
-      case engine::ftAutoInc:
-      case engine::ftLargeint:
-        return text;
-      case engine::ftBoolean:
-        return text == "True" ? "true" : "false";
-      case engine::ftFloat:
-      case engine::ftCurrency:
-        return text.empty() ? "null" : text;
-      default:
-        return JsonQuote(text);
-    }
-  }
+  explicit FileLock(engine::TTinyDBFileIO& io) : io_(io) { io_.Lock(); }
+  ~FileLock() { io_.Unlock(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
 
  private:
-  TTinyTableIO& table_;
-  engine::TRecordImage image_;
+  engine::TTinyDBFileIO& io_;
 };
 
 // Percentage on standard error, only when it is a terminal and the run is long.
@@ -442,44 +84,191 @@ std::string ReadRowsArgument(const std::string& value) {
   return value;
 }
 
+// The rows for table: the document itself, or its member of that name as
+// dump --json writes it.
+const Json& RowsOf(const Json& document, const std::string& table) {
+  if (document.is_object()) {
+    for (const auto& [name, rows] : document.items())
+      if (base::EqualsIgnoringAsciiCase(name, table)) {
+        if (!rows.is_array()) throw EUsage("the rows of \"" + name + "\" are not an array");
+        return rows;
+      }
+    throw EUsage("ROWS has no rows for table \"" + table + "\"");
+  }
+  if (!document.is_array())
+    throw EUsage("ROWS must be a JSON array of objects, or an object of such arrays by table");
+  return document;
+}
+
+std::string RowPrefix(size_t row) {
+  return "row " + std::to_string(row) + ": ";
+}
+
+// The keys of the batch under one primary or unique index.
+struct BatchKeys {
+  const engine::TTinyIndexDef* index;
+  std::vector<std::vector<uint8_t>> keys;  // the index fields' slots, one after another
+  std::vector<std::string> texts;          // as the unique-value error shows them
+};
+
+// Rows of one insert, checked as a whole before the first is written.
+class Batch {
+ public:
+  Batch(TTinyTableIO& table, const Json& rows) : table_(table), rows_(rows), rec_(table) {
+    for (int32_t i = 0; i < table.IndexDefs().Count(); ++i) {
+      const engine::TTinyIndexDef& index = table.IndexDefs().Items(i);
+      if (index.Options & (engine::tiPrimary | engine::tiUnique))
+        unique_.push_back({&index, {}, {}});
+    }
+  }
+
+  // Every row converts, and no row's key under a primary or unique index is
+  // held by a record of the table or by another row of the batch.
+  void Check(engine::TTinyDBFileIO& io) {
+    int32_t counter = table_.TableHeader().AutoIncCounter;
+    {
+      FileLock lock(io);
+      for (size_t n = 0; n < rows_.size(); ++n) {
+        Fill(n, counter);
+        try {
+          table_.CheckUniqueOnAppend(rec_.Buffers());
+        } catch (const engine::EDatabaseError& e) {
+          throw engine::EDatabaseError(RowPrefix(n) + e.what());
+        }
+        for (BatchKeys& u : unique_) Collect(u);
+      }
+    }
+    for (const BatchKeys& u : unique_) CheckWithin(u);
+  }
+
+  // Appends the rows; onRow gets each new record number.
+  template <typename OnRow>
+  void Write(OnRow onRow) {
+    int32_t counter = table_.TableHeader().AutoIncCounter;
+    for (size_t n = 0; n < rows_.size(); ++n) {
+      Fill(n, counter);
+      int32_t recIndex = -1;
+      try {
+        table_.AppendRecordData(rec_.Buffers(), false,
+                                [&](int32_t index, int32_t, const engine::TRecordRef& ref) {
+                                  if (index == -1) recIndex = ref.RecIndex;
+                                });
+      } catch (const engine::EDatabaseError& e) {
+        throw engine::EDatabaseError(RowPrefix(n) + e.what());
+      }
+      onRow(recIndex);
+    }
+  }
+
+ private:
+  // Row n into the record; an auto-increment field left 0 takes the number
+  // the table would give it, so that its key can be checked beforehand.
+  void Fill(size_t n, int32_t& counter) {
+    const Json& row = rows_[n];
+    if (!row.is_object()) throw EUsage(RowPrefix(n) + "not an object");
+    engine::TTinyFieldDefs& defs = table_.FieldDefs();
+    rec_.Reset();
+    std::vector<bool> given(static_cast<size_t>(defs.Count()), false);
+    for (const auto& [name, value] : row.items()) {
+      const int32_t f = defs.IndexOf(name);
+      if (f < 0 && name == "recno") continue;  // the record number dump --json shows
+      if (f < 0) throw EUsage(RowPrefix(n) + "no field \"" + name + "\"");
+      if (given[static_cast<size_t>(f)])
+        throw EUsage(RowPrefix(n) + "field \"" + name + "\" given twice");
+      given[static_cast<size_t>(f)] = true;
+      try {
+        SetFieldValue(rec_, defs.Items(f), f, value);
+      } catch (const EUsage& e) {
+        throw EUsage(RowPrefix(n) + e.what());
+      }
+    }
+    const int32_t autoInc = table_.AutoIncFieldIdx();
+    if (autoInc < 0) return;
+    std::vector<uint8_t>& slot = rec_.Slot(autoInc);
+    int32_t value = engine::LoadFieldValue<int32_t>(slot.data());
+    if (value == 0) {
+      if (counter == INT32_MAX) throw EUsage(RowPrefix(n) + "no auto-increment value is left");
+      value = ++counter;
+    } else if (value > counter)
+      counter = value;
+    std::memcpy(slot.data(), &value, sizeof value);
+  }
+
+  void Collect(BatchKeys& u) {
+    std::vector<uint8_t> key;
+    std::string text;
+    for (size_t k = 0; k < u.index->FieldIdxes.size(); ++k) {
+      const int32_t f = u.index->FieldIdxes[k];
+      const std::vector<uint8_t>& slot = rec_.Slot(f);
+      key.insert(key.end(), slot.begin(), slot.end());
+      if (k > 0) text += ",";
+      text += rec_.Buffers().Items(f).AsText();
+    }
+    u.keys.push_back(std::move(key));
+    u.texts.push_back(std::move(text));
+  }
+
+  int32_t Compare(const BatchKeys& u, size_t a, size_t b) const {
+    const bool ci = (u.index->Options & engine::tiCaseInsensitive) != 0;
+    size_t offset = 0;
+    for (int32_t f : u.index->FieldIdxes) {
+      const int32_t type = table_.FieldDefs().Items(f).FieldType;
+      const size_t size = rec_.Slot(f).size();
+      if (size > 0) {
+        const int32_t c =
+            TTinyTableIO::CompareFieldValue(u.keys[a].data() + offset, u.keys[b].data() + offset,
+                                            type, static_cast<int32_t>(size), false, ci);
+        if (c != 0) return c;
+      }
+      offset += size;
+    }
+    return 0;
+  }
+
+  // Refuses the first row whose key an earlier row of the batch has.
+  void CheckWithin(const BatchKeys& u) const {
+    std::vector<size_t> order(u.keys.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return Compare(u, a, b) < 0; });
+    size_t later = SIZE_MAX, earlier = 0;
+    for (size_t i = 0; i + 1 < order.size();) {
+      size_t j = i + 1;
+      while (j < order.size() && Compare(u, order[i], order[j]) == 0) ++j;
+      // order[i .. j) share one key, in row order (the sort is stable).
+      if (j - i > 1 && order[i + 1] < later) {
+        later = order[i + 1];
+        earlier = order[i];
+      }
+      i = j;
+    }
+    if (later == SIZE_MAX) return;
+    throw engine::EDatabaseError(RowPrefix(later) + "无效的唯一字段值“" + u.texts[later] +
+                                 "” (as in row " + std::to_string(earlier) + ")");
+  }
+
+  TTinyTableIO& table_;
+  const Json& rows_;
+  engine::TRecordImage rec_;
+  std::vector<BatchKeys> unique_;
+};
+
 int RunInsert(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {"--json"});
   if (args.positional.size() != 2) throw EUsage("FILE and TABLE are required");
   const std::string* rowsArg = args.Option("--json");
   if (rowsArg == nullptr) throw EUsage("--json ROWS is required");
-  const Json rows = JsonReader(ReadRowsArgument(*rowsArg)).Document();
-  if (rows.kind != Json::kArray) throw EUsage("ROWS must be a JSON array of objects");
+  const Json document = ParseRowsJson(ReadRowsArgument(*rowsArg));
+  const Json& rows = RowsOf(document, args.positional[1]);
   OpenTable t = Open(args.positional[0], args.positional[1], false, args);
-  TTinyTableIO& table = *t.table;
-  Record rec(table);
-  auto fill = [&](const Json& row, int64_t number) {
-    if (row.kind != Json::kObject)
-      throw EUsage("row " + std::to_string(number) + " is not an object");
-    rec.Reset();
-    for (const auto& [name, value] : row.members) {
-      const int32_t f = table.FieldDefs().IndexOf(name);
-      if (f < 0) throw EUsage("row " + std::to_string(number) + ": no field \"" + name + "\"");
-      try {
-        rec.Set(f, value);
-      } catch (const EUsage& e) {
-        throw EUsage("row " + std::to_string(number) + ": " + e.what());
-      }
-    }
-  };
-  // Every row is checked before the first one is written.
-  for (size_t i = 0; i < rows.items.size(); ++i) fill(rows.items[i], static_cast<int64_t>(i));
-  Progress progress("insert", static_cast<int64_t>(rows.items.size()));
+  Batch batch(*t.table, rows);
+  batch.Check(*t.io);
+  Progress progress("insert", static_cast<int64_t>(rows.size()));
   int64_t done = 0;
-  for (const Json& row : rows.items) {
-    fill(row, done);
-    int32_t recIndex = -1;
-    table.AppendRecordData(rec.Buffers(), false,
-                           [&](int32_t index, int32_t, const engine::TRecordRef& ref) {
-                             if (index == -1) recIndex = ref.RecIndex;
-                           });
+  batch.Write([&](int32_t recIndex) {
     out << "record " << recIndex << "\n";
     progress.Update(++done);
-  }
+  });
   t.io->Flush();
   return 0;
 }
@@ -491,8 +280,16 @@ std::string CsvQuote(const std::string& text) {
   return out + "\"";
 }
 
+// A name as a JSON string; bytes that are not UTF-8 show as U+FFFD.
+std::string JsonName(const std::string& name) {
+  return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Adds the records left out (unreadable) to skipped. The records come through
+// run reads (adjacent records with one read, their slots decoded in one
+// batch) and the text is handed to the output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& out, bool first) {
+               int format, std::ostream& sink, bool first, int& skipped) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -500,41 +297,97 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   if (indexName != nullptr) {
     const int32_t i = table.IndexDefs().IndexOf(*indexName);
     if (i < 0) engine::DatabaseErrorFmt("索引“%s”未找到", *indexName);
-    list = &table.IndexList(i);
+    list = &table.ListOfIndex(i);
   }
-  const int32_t fields = table.FieldDefs().Count();
-  Record rec(table);
+  engine::TTinyFieldDefs& defs = table.FieldDefs();
+  const int32_t fields = defs.Count();
+  engine::TRecordImage rec(table);
   Progress progress("dump", list->Count());
+  std::ostringstream out;
+  constexpr std::streamoff kPiece = 1 << 16;
+  auto flush = [&] {
+    sink << out.view();
+    out.str(std::string());
+  };
+  // A field of that name takes the place of the record number in JSON.
+  const bool jsonRecno = defs.IndexOf("recno") < 0;
   if (format == 1) {
     if (!first) out << ",\n";
-    out << JsonQuote(table.TableName()) << ": [";
+    out << JsonName(table.TableName()) << ": [";
   } else {
     if (!first) out << "\n";
     if (format == 0) out << "# " << table.TableName() << "\n";
-    out << (format == 0 ? "recno" : "recno");
+    out << "recno";
     for (int32_t f = 0; f < fields; ++f)
-      out << (format == 0 ? "\t" : ",")
-          << (format == 0 ? table.FieldDefs().Items(f).Name()
-                          : CsvQuote(table.FieldDefs().Items(f).Name()));
+      out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
     out << "\n";
   }
-  for (int32_t p = 0; p < list->Count(); ++p) {
-    table.ReadRecordData(rec.Buffers(), *list, p);
+  // A record that cannot be read or decoded (a damaged file) is reported and
+  // left out; the dump goes on with the next.
+  auto leaveOut = [&](int32_t recno, const std::exception& e) {
+    std::cerr << "moviro-db dump: table \"" << table.TableName() << "\": record " << recno
+              << " cannot be read: " << e.what() << "\n";
+    ++skipped;
+  };
+  int32_t written = 0;
+  auto emit = [&](int32_t p) {
     const int32_t recno = list->At(p).RecIndex;
-    if (format == 1) {
-      out << (p ? ",\n  {" : "\n  {") << "\"recno\": " << recno;
-      for (int32_t f = 0; f < fields; ++f)
-        out << ", " << JsonQuote(table.FieldDefs().Items(f).Name()) << ": " << rec.JsonValue(f);
-      out << "}";
-    } else {
-      out << recno;
-      for (int32_t f = 0; f < fields; ++f)
-        out << (format == 0 ? "\t" : ",") << (format == 0 ? rec.Text(f) : CsvQuote(rec.Text(f)));
-      out << "\n";
+    std::string row;
+    try {
+      std::ostringstream line;
+      if (format == 1) {
+        line << "{";
+        const char* separator = "";
+        if (jsonRecno) {
+          line << "\"recno\": " << recno;
+          separator = ", ";
+        }
+        for (int32_t f = 0; f < fields; ++f) {
+          line << separator << JsonName(defs.Items(f).Name()) << ": "
+               << FieldJson(rec, defs.Items(f), f).dump();
+          separator = ", ";
+        }
+        line << "}";
+      } else {
+        line << recno;
+        for (int32_t f = 0; f < fields; ++f)
+          line << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
+        line << "\n";
+      }
+      row = line.str();
+    } catch (const std::exception& e) {
+      leaveOut(recno, e);
+      return;
     }
+    if (format == 1) out << (written ? ",\n  " : "\n  ");
+    out << row;
+    ++written;
     progress.Update(p + 1);
+    if (out.tellp() >= kPiece) flush();
+  };
+  // What was dumped before an error that ends the dump is still written out.
+  try {
+    // A failing read ends a run read at the record it failed on: that record
+    // is left out and the reads go on after it.
+    int32_t next = 0;
+    while (next < list->Count()) {
+      try {
+        table.ReadRecordsData(rec.Buffers(), *list, next, list->Count() - next, [&](int32_t p) {
+          next = p + 1;
+          emit(p);
+          return true;
+        });
+      } catch (const std::exception& e) {
+        leaveOut(list->At(next).RecIndex, e);
+        ++next;
+      }
+    }
+  } catch (...) {
+    flush();
+    throw;
   }
-  if (format == 1) out << (list->Count() ? "\n]" : "]");
+  if (format == 1) out << (written ? "\n]" : "]");
+  flush();
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
@@ -553,10 +406,11 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
     io->GetTableNames(names);
   }
   if (format == 1) out << "{";
+  int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped);
   if (format == 1) out << "}\n";
-  return 0;
+  return skipped == 0 ? 0 : 1;
 }
 
 int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
@@ -583,14 +437,21 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
 int RunCheck(const std::vector<std::string>& raw, std::ostream& out) {
   const Args args = ParseArgs(raw, {}, {});
   if (args.positional.size() != 1) throw EUsage("FILE is required");
-  auto io = OpenDatabase(args.positional[0], true, args);
-  const bool terminal = platform::StandardErrorIsTerminal();
-  int shown = -1;
-  const auto issues = engine::CheckDatabaseFile(*io, [&](int32_t percent) {
-    if (!terminal || percent == shown) return;
-    shown = percent;
-    std::cerr << "\rcheck: " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
-  });
+  std::vector<engine::TCheckIssue> issues;
+  try {
+    auto io = OpenDatabase(args.positional[0], true, args);
+    const bool terminal = platform::StandardErrorIsTerminal();
+    int shown = -1;
+    issues = engine::CheckDatabaseFile(*io, [&](int32_t percent) {
+      if (!terminal || percent == shown) return;
+      shown = percent;
+      std::cerr << "\rcheck: " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
+    });
+  } catch (const std::exception& e) {
+    // 2: the check could not run (1 is kept for a file with violations).
+    std::cerr << "moviro-db check: " << e.what() << "\n";
+    return 2;
+  }
   for (const auto& issue : issues) out << "offset " << issue.Offset << ": " << issue.Text << "\n";
   out << (issues.empty() ? "no issues\n" : std::to_string(issues.size()) + " issue(s)\n");
   return issues.empty() ? 0 : 1;
@@ -598,22 +459,32 @@ int RunCheck(const std::vector<std::string>& raw, std::ostream& out) {
 
 MOVIRO_DB_COMMAND({"insert", "FILE TABLE --json ROWS",
                    "Appends rows to TABLE. ROWS is a JSON array of objects from field name to\n"
-                   "value (or @FILE, or - for standard input): numbers, text, true/false, dates\n"
-                   "as \"YYYY-MM-DD\", times as \"HH:MM:SS\", blobs as base64. Missing fields are\n"
-                   "zero or empty; an auto-increment field given 0 or left out takes the next\n"
-                   "value. Prints the record number of each new record.",
+                   "value, or dump --json output (the rows of TABLE are taken); @FILE reads it\n"
+                   "from FILE, - from standard input. Values: whole numbers for the integer\n"
+                   "types, numbers for Float and Currency, true/false, text (or {\"hex\": ...}\n"
+                   "for bytes that are not UTF-8), dates as \"YYYY-MM-DD\", times as\n"
+                   "\"HH:MM:SS.mmm\", dates with times as \"YYYY-MM-DD HH:MM:SS.mmm\" (or the\n"
+                   "stored number), blobs as base64. A value that cannot be stored exactly is\n"
+                   "refused with its row and field. Missing fields are zero or empty; an\n"
+                   "auto-increment field given 0 or left out takes the next value. Every row\n"
+                   "is checked, also against the table's and each other's unique keys, before\n"
+                   "the first is written. Prints the record number of each new record.\n",
                    RunInsert});
-MOVIRO_DB_COMMAND({"dump", "FILE [TABLE] [--index NAME] [--json|--csv] [--password P]",
+MOVIRO_DB_COMMAND({"dump", "FILE [TABLE] [--index NAME] [--json|--csv]",
                    "Prints the live records of TABLE (or of every table) in physical order or\n"
                    "in the order of index NAME, as tab-separated text, JSON or CSV; blobs as\n"
-                   "base64. Each record starts with its record number.",
+                   "base64. Each record starts with its record number. The JSON is exact and\n"
+                   "insert takes it back: floats in their shortest exact form, dates and times\n"
+                   "with milliseconds, text that is not UTF-8 as {\"hex\": ...}; a stored value\n"
+                   "that is no valid date or time shows as its number, a float that is not\n"
+                   "finite as null.\n",
                    RunDump});
-MOVIRO_DB_COMMAND({"delete", "FILE TABLE --record N", "Marks record number N of TABLE deleted.",
+MOVIRO_DB_COMMAND({"delete", "FILE TABLE --record N", "Marks record number N of TABLE deleted.\n",
                    RunDelete});
-MOVIRO_DB_COMMAND({"check", "FILE [--password P]",
+MOVIRO_DB_COMMAND({"check", "FILE",
                    "Walks every table's record table, index chains, fixed parts and blob areas\n"
                    "and prints each departure from the file layout with its offset. Exits with\n"
-                   "1 when there is any.",
+                   "0 when there is none, 1 when there is any, 2 when the file cannot be read.\n",
                    RunCheck});
 
 }  // namespace

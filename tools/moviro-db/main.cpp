@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "Command.h"
 #include "base/Text.h"
@@ -67,7 +69,7 @@ bool PasswordGiven(const Args& args) {
          std::getenv("MOVIRO_DB_PASSWORD") != nullptr;
 }
 
-std::string ObtainPassword(const Args& args, bool required) {
+std::string ObtainPassword(const Args& args, bool required, bool confirm) {
   if (const std::string* file = args.Option("--password-file")) {
     std::ifstream in(*file, std::ios::binary);
     if (!in) throw EUsage("cannot read the password file " + *file);
@@ -80,7 +82,14 @@ std::string ObtainPassword(const Args& args, bool required) {
   if (const char* env = std::getenv("MOVIRO_DB_PASSWORD")) return env;
   if (!required) return "";
   std::string secret;
-  if (platform::ReadSecretFromTerminal("Password: ", secret)) return secret;
+  if (platform::ReadSecretFromTerminal("Password: ", secret)) {
+    if (confirm) {
+      std::string again;
+      if (!platform::ReadSecretFromTerminal("Password again: ", again) || again != secret)
+        throw EUsage("the two passwords differ");
+    }
+    return secret;
+  }
   throw EUsage("a password is needed: use --password-file, MOVIRO_DB_PASSWORD or a terminal");
 }
 
@@ -89,40 +98,8 @@ std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, boo
   auto io = std::make_unique<engine::TTinyDBFileIO>(nullptr, platform::PosixFileSystem());
   io->Open(path, engine::mtDisk, false, readOnly);
   if (io->Encrypted() && !io->CheckPassword(ObtainPassword(args, true)))
-    engine::DatabaseError("拒绝访问");
+    throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
   return io;
-}
-
-std::string JsonQuote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
 }
 
 namespace {
@@ -160,18 +137,15 @@ const struct {
     {engine::ftGuid, "ftGuid"},
 };
 
-std::string Lower(const std::string& s) {
-  return base::AsciiLowerCase(s);
-}
-
 }  // namespace
 
 int32_t ParseFieldType(const std::string& text) {
   if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4)
     return std::stoi(text);
-  const std::string want = Lower(text);
+  const std::string want = base::AsciiLowerCase(text);
   for (const auto& t : kTypeNames)
-    if (Lower(t.name) == want || Lower(t.name + 2) == want) return t.code;
+    if (base::AsciiLowerCase(t.name) == want || base::AsciiLowerCase(t.name + 2) == want)
+      return t.code;
   throw EUsage("unknown field type " + text);
 }
 
@@ -198,13 +172,15 @@ std::string IndexOptionText(uint8_t o) {
 }
 
 int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
-  const Args args = ParseArgs(raw, {"--compress-blobs", "--no-verify"}, {"--encrypt"});
+  const Args args = ParseArgs(raw, {"--compress-blobs", "--no-verify", "--force"}, {"--encrypt"});
   if (args.positional.size() != 1) throw EUsage("expected one FILE");
   const std::string& file = args.positional[0];
   const std::string* cipher = args.Option("--encrypt");
   if (!cipher && PasswordGiven(args) && !std::getenv("MOVIRO_DB_PASSWORD"))
     throw EUsage("a password is only used with --encrypt");
-  const std::string password = cipher ? ObtainPassword(args, true) : "";
+  const std::string password = cipher ? ObtainPassword(args, true, true) : "";
+  if (cipher && password.empty())
+    throw EUsage("an encrypted file needs a password that is not empty");
   // The file names the cipher as the registry does, whatever case was typed.
   std::string cipherName = "Blowfish";
   if (cipher) {
@@ -212,6 +188,8 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
     if (found < 0) engine::DatabaseErrorFmt("加密算法模块“%s”未找到", *cipher);
     cipherName = engine::EncryptAlgoList()[static_cast<size_t>(found)].first;
   }
+  if (!args.Has("--force") && platform::PosixFileSystem().FileExists(file))
+    throw std::runtime_error(file + " exists already (--force replaces it)");
   const bool compress = args.Has("--compress-blobs");
   engine::TTinyDBFileIO io(nullptr, platform::PosixFileSystem());
   if (!io.CreateDatabase(file, compress, 1, "ZLIB", cipher != nullptr, cipherName, password,
@@ -219,6 +197,20 @@ int RunCreate(const std::vector<std::string>& raw, std::ostream& out) {
     throw std::runtime_error("cannot create the database file " + file);
   out << "created " << file << "\n";
   return 0;
+}
+
+// The field a refusal of table creation is about, for the two refusals whose
+// text does not name it; empty for the others.
+std::string FieldConcerned(std::string_view message,
+                           const std::vector<engine::TFieldItem>& fields) {
+  int autoIncs = 0;
+  for (const auto& f : fields) {
+    if (message == "无效的字段大小" && !engine::format::IsValidFieldSize(f.FieldType, f.FieldSize))
+      return f.FieldName;
+    if (message == "重复的 AutoInc 字段" && f.FieldType == engine::ftAutoInc && ++autoIncs == 2)
+      return f.FieldName;
+  }
+  return {};
 }
 
 int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
@@ -247,8 +239,17 @@ int RunCreateTable(const std::vector<std::string>& raw, std::ostream& out) {
         engine::NewFieldItem(parts[0], ParseFieldType(parts[1]), size, static_cast<uint8_t>(mode)));
   }
   auto io = OpenDatabase(args.positional[0], false, args);
-  if (!io->CreateTable(args.positional[1], fields))
-    throw std::runtime_error("the table " + args.positional[1] + " could not be created");
+  const std::string& table = args.positional[1];
+  bool created = false;
+  try {
+    created = io->CreateTable(table, fields);
+  } catch (const engine::EDatabaseError& e) {
+    std::string where = "table \"" + table + "\": ";
+    const std::string field = FieldConcerned(e.what(), fields);
+    if (!field.empty()) where += "field \"" + field + "\": ";
+    throw engine::EDatabaseError(where + e.what());
+  }
+  if (!created) throw std::runtime_error("the table " + table + " could not be created");
   out << "created table " << args.positional[1] << "\n";
   return 0;
 }
@@ -263,8 +264,16 @@ int RunCreateIndex(const std::vector<std::string>& raw, std::ostream& out) {
   if (args.Has("--descending")) options |= engine::tiDescending;
   if (args.Has("--case-insensitive")) options |= engine::tiCaseInsensitive;
   std::vector<std::string> fields(args.positional.begin() + 3, args.positional.end());
+  if (fields.size() > static_cast<size_t>(engine::format::kMaxIndexFields))
+    throw EUsage("an index has at most " + std::to_string(engine::format::kMaxIndexFields) +
+                 " fields");
   auto io = OpenDatabase(args.positional[0], false, args);
-  io->CreateIndex(args.positional[1], args.positional[2], options, fields);
+  try {
+    io->CreateIndex(args.positional[1], args.positional[2], options, fields);
+  } catch (const engine::EDatabaseError& e) {
+    throw engine::EDatabaseError("table \"" + args.positional[1] + "\", index \"" +
+                                 args.positional[2] + "\": " + e.what());
+  }
   out << "created index " << args.positional[2] << "\n";
   return 0;
 }
@@ -309,45 +318,44 @@ int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
                                           : "#" + std::to_string(idx);
   };
   if (args.Has("--json")) {
-    out << "{\"file\":" << JsonQuote(args.positional[0]) << ",\"options\":{"
-        << "\"compress_blobs\":" << (o.CompressBlobs ? "true" : "false")
-        << ",\"compression_level\":" << int(o.CompressLevel)
-        << ",\"compressor\":" << JsonQuote(o.CompressAlgoName)
-        << ",\"encrypted\":" << (o.Encrypt ? "true" : "false")
-        << ",\"cipher\":" << JsonQuote(o.EncryptAlgoName) << ",\"cipher_mode\":" << int(o.CryptMode)
-        << ",\"verify_after_write\":" << (o.VerifyAfterWrite ? "true" : "false")
-        << ",\"password\":" << JsonQuote(passwordState) << "},\"tables\":[";
-    for (size_t t = 0; t < tables.size(); ++t) {
-      const auto& h = tables[t].header;
-      out << (t ? "," : "") << "{\"name\":" << JsonQuote(h.TableName)
-          << ",\"record_total\":" << h.RecordTotal << ",\"live_records\":" << tables[t].live
-          << ",\"auto_increment\":" << h.AutoIncCounter << ",\"fields\":[";
+    using Ordered = nlohmann::ordered_json;
+    Ordered doc = {{"file", args.positional[0]},
+                   {"options",
+                    {{"compress_blobs", o.CompressBlobs},
+                     {"compression_level", int(o.CompressLevel)},
+                     {"compressor", o.CompressAlgoName},
+                     {"encrypted", o.Encrypt},
+                     {"cipher", o.EncryptAlgoName},
+                     {"cipher_mode", int(o.CryptMode)},
+                     {"verify_after_write", o.VerifyAfterWrite},
+                     {"password", passwordState}}},
+                   {"tables", Ordered::array()}};
+    for (const auto& t : tables) {
+      const auto& h = t.header;
+      Ordered table = {{"name", h.TableName},        {"record_total", h.RecordTotal},
+                       {"live_records", t.live},     {"auto_increment", h.AutoIncCounter},
+                       {"fields", Ordered::array()}, {"indexes", Ordered::array()}};
       for (int32_t f = 0; f < h.FieldCount; ++f) {
         const auto& e = h.FieldTab[static_cast<size_t>(f)];
-        out << (f ? "," : "") << "{\"name\":" << JsonQuote(e.FieldName)
-            << ",\"type\":" << JsonQuote(FieldTypeName(e.FieldType))
-            << ",\"code\":" << int(e.FieldType) << ",\"size\":" << e.FieldSize
-            << ",\"mode\":" << int(e.DataProcessMode) << "}";
+        table["fields"].push_back({{"name", e.FieldName},
+                                   {"type", FieldTypeName(e.FieldType)},
+                                   {"code", int(e.FieldType)},
+                                   {"size", e.FieldSize},
+                                   {"mode", int(e.DataProcessMode)}});
       }
-      out << "],\"indexes\":[";
       for (int32_t i = 0; i < h.IndexCount; ++i) {
         const auto& x = h.IndexHeader[static_cast<size_t>(i)];
-        out << (i ? "," : "") << "{\"name\":" << JsonQuote(x.IndexName) << ",\"options\":[";
+        Ordered options = Ordered::array(), fields = Ordered::array();
         std::stringstream opts(IndexOptionText(x.IndexOptions));
-        bool first = true;
-        for (std::string opt; std::getline(opts, opt, ',');) {
-          out << (first ? "" : ",") << JsonQuote(opt);
-          first = false;
-        }
-        out << "],\"fields\":[";
-        const auto idxes = x.FieldIdxes();
-        for (size_t k = 0; k < idxes.size(); ++k)
-          out << (k ? "," : "") << JsonQuote(fieldName(h, idxes[k]));
-        out << "]}";
+        for (std::string opt; std::getline(opts, opt, ',');) options.push_back(opt);
+        for (int32_t idx : x.FieldIdxes()) fields.push_back(fieldName(h, idx));
+        table["indexes"].push_back(
+            {{"name", x.IndexName}, {"options", options}, {"fields", fields}});
       }
-      out << "]}";
+      doc["tables"].push_back(std::move(table));
     }
-    out << "]}\n";
+    // Names that are not UTF-8 show with U+FFFD in their place.
+    out << doc.dump(-1, ' ', false, Ordered::error_handler_t::replace) << "\n";
     return 0;
   }
   out << "file: " << args.positional[0] << "\n"
@@ -383,48 +391,48 @@ int RunInfo(const std::vector<std::string>& raw, std::ostream& out) {
   return 0;
 }
 
-const char kPasswordHelp[] =
-    "  --password-file F  read the password from the first line of F\n"
-    "  --password P       the password on the command line (other users can see it;\n"
-    "                     prefer --password-file or MOVIRO_DB_PASSWORD)\n"
-    "  Without either, MOVIRO_DB_PASSWORD is used, else the password is asked for\n"
-    "  on the terminal without echo.\n";
-
 }  // namespace
 
-MOVIRO_DB_COMMAND({"create", "FILE [--encrypt CIPHER] [--compress-blobs] [--no-verify]",
-                   std::string("Creates a new, empty database file (replacing FILE).\n"
+MOVIRO_DB_COMMAND({"create", "FILE [--encrypt CIPHER] [--compress-blobs] [--no-verify] [--force]",
+                   std::string("Creates a new, empty database file.\n"
+                               "  --force            replace FILE when it exists (refused while\n"
+                               "                     another program has it open)\n"
                                "  --encrypt CIPHER   encrypt stored data with Blowfish, Twofish "
                                "or Gost\n"
                                "  --compress-blobs   compress blob data (ZLIB)\n"
-                               "  --no-verify        do not read blob writes back\n") +
-                       kPasswordHelp,
+                               "  --no-verify        do not read blob writes back\n"),
                    RunCreate});
 MOVIRO_DB_COMMAND({"create-table", "FILE TABLE NAME:TYPE[:SIZE[:MODE]]...",
                    std::string("Adds a table. TYPE is a name (String, ftInteger, AutoInc, Memo, "
                                "...) or a type code;\nSIZE is required for String and FixedChar "
                                "(1 to 8192); MODE 1 stores the field as given,\nwithout "
-                               "encryption. An AutoInc field gets a primary index of its name.\n") +
-                       kPasswordHelp,
+                               "encryption. An AutoInc field gets a primary index of its name.\n"),
                    RunCreateTable});
 MOVIRO_DB_COMMAND({"create-index",
                    "FILE TABLE INDEX FIELD... [--primary] [--unique] [--descending] "
                    "[--case-insensitive]",
                    std::string("Adds an index over up to eight fields to a table without "
-                               "records.\n") +
-                       kPasswordHelp,
+                               "records.\n"),
                    RunCreateIndex});
 MOVIRO_DB_COMMAND({"info", "FILE [--json]",
                    std::string("Shows the database options, the tables with their record "
                                "totals, fields and indexes.\n  --json             "
                                "machine-readable output\n  With a password, reports whether it "
-                               "matches the file's.\n") +
-                       kPasswordHelp,
+                               "matches the file's.\n"),
                    RunInfo});
 
 }  // namespace moviro_db
 
 namespace {
+
+// Every command takes the password options, for encrypted files.
+const char kPasswordHelp[] =
+    "PASSWORD, for an encrypted file, from the first of:\n"
+    "  --password-file F    the first line of file F\n"
+    "  --password P         P itself (other users of the machine can see it;\n"
+    "                       prefer --password-file or MOVIRO_DB_PASSWORD)\n"
+    "  MOVIRO_DB_PASSWORD   the environment variable\n"
+    "  a prompt on the terminal, without echo\n";
 
 void PrintUsage(std::ostream& os) {
   os << "usage: moviro-db COMMAND ARGS... (moviro-db COMMAND --help for details)\n\ncommands:\n";
@@ -451,12 +459,15 @@ int main(int argc, char** argv) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   for (const auto& a : rest) {
     if (a == "--help" || a == "-h") {
-      std::cout << "usage: moviro-db " << cmd.name << " " << cmd.usage << "\n\n" << cmd.help;
+      std::cout << "usage: moviro-db " << cmd.name << " " << cmd.usage << " [PASSWORD]\n\n"
+                << cmd.help << "\n"
+                << kPasswordHelp;
       return 0;
     }
   }
   try {
-    return cmd.run(rest, std::cout) == 0 ? 0 : 1;
+    const int status = cmd.run(rest, std::cout);
+    return status >= 0 && status <= 2 ? status : 1;
   } catch (const moviro_db::EUsage& e) {
     std::cerr << "moviro-db " << cmd.name << ": " << e.what() << "\nusage: moviro-db " << cmd.name
               << " " << cmd.usage << "\n";

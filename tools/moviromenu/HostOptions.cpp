@@ -8,10 +8,20 @@ const char* const kUsage =
     "                  [--movie URL]... [--urls-as array|string|number|object]\n"
     "                  [--tick all|N,...] [--save] [--screenshot FILE]\n"
     "       moviromenu register [--module PATH]\n"
-    "       moviromenu unregister [--module PATH]\n";
+    "       moviromenu unregister [--module PATH]\n"
+    "       moviromenu --help\n"
+    "Plays the browser's part for the moviromenu module: registers it, or loads each PAGE,\n"
+    "creates mycom.ListFlash and calls its method with the page's document. Without a\n"
+    "display the window runs offscreen; --tick, --save and --screenshot drive it.\n";
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args) {
   HostOptions o;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      o.Command = "help";
+      return o;
+    }
+  }
   if (args.empty()) throw EUsage("no command given");
   o.Command = args[0];
   if (o.Command != "open" && o.Command != "register" && o.Command != "unregister")

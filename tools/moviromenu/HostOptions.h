@@ -12,7 +12,7 @@ namespace host {
 enum class UrlsKind { kArray, kString, kNumber, kObject };
 
 struct HostOptions {
-  std::string Command;             // "open", "register" or "unregister"
+  std::string Command;             // "open", "register", "unregister" or "help"
   std::vector<std::string> Pages;  // called in turn on the same object
   std::string Url;                 // page address; "" gives the file:// address of the page
   std::string Method = "dealdoc";

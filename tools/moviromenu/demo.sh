@@ -3,23 +3,40 @@
 # mycom.ListFlash by ProgID and call scannew with the page's document, start the sample
 # companion application, tick every movie, press Save, and show what the companion received.
 # Everything the demo writes (registry, runtime folder, companion install) stays in a
-# temporary folder; the build goes to ./build unless MOVIRO_BUILD names another folder.
+# temporary folder, which it names and removes at the end (MOVIRO_DEMO_KEEP=1 keeps it); the
+# build goes to ./build unless MOVIRO_BUILD names another folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${MOVIRO_BUILD:-build}
 
 bash tools/install-deps.sh --if-missing
+
+# Runs a step quietly; when it fails, shows what it said (the compiler's errors) and stops.
+quietly() {
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/moviromenu-demo-step.XXXXXX")
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "demo: '$*' failed" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "== configuring $build"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-echo "== building the host, the module and the sample companion"
-cmake --build "$build" --target moviromenu_host moviromenu companion_test_companion -j"$(nproc)" \
-  >/dev/null
+echo "== building the programs (moviromenu, its module, moviromenu-window, moviromenu-scan,"
+echo "   moviro-db) and the sample companion"
+quietly cmake --build "$build" -j"$(nproc)" --target moviromenu_host moviromenu \
+  moviromenu-window moviromenu-scan moviro-db companion_test_companion
 
 host="$build/tools/moviromenu/moviromenu"
 companion="$build/tests/companion/companion_test_companion"
 demo=$(mktemp -d "${TMPDIR:-/tmp}/moviromenu-demo.XXXXXX")
+echo "== working in $demo (registry, runtime folder, companion install)"
 mkdir -p "$demo/run" "$demo/app"
 chmod 700 "$demo/run"
 export MOVIRO_REGISTRY="$demo/user.reg"
@@ -34,6 +51,11 @@ stop_companion() {
   local pid
   pid=$(awk '$1 == "start" { print $2; exit }' "$demo/app/received.log" 2>/dev/null || true)
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  if [ "${MOVIRO_DEMO_KEEP:-0}" = 1 ]; then
+    echo "== kept $demo"
+  else
+    rm -rf "$demo"
+  fi
 }
 trap stop_companion EXIT
 
@@ -43,8 +65,7 @@ echo "== registering the module"
 echo "== the browser's part: scannew on examples/page.html"
 "$host" open examples/page.html --url http://www.example.com/flash/page.html \
   --method scannew --movie http://www.example.com/extra/intro.swf \
-  --tick all --save --screenshot "$demo/window.png" \
-  2> >(grep -v -e "does not support raise" -e "^QStandardPaths" >&2)
+  --tick all --save --screenshot "$demo/window.png"
 
 echo "== what the companion application saw"
 sleep 0.2
@@ -54,4 +75,8 @@ while read -r kind a b _; do
     add) printf 'download: %b into category %s\n' "$(echo "$b" | sed 's/../\\x&/g')" "$a" ;;
   esac
 done <"$demo/app/received.log"
-echo "window picture: $demo/window.png"
+if [ "${MOVIRO_DEMO_KEEP:-0}" = 1 ]; then
+  echo "window picture: $demo/window.png"
+else
+  echo "(set MOVIRO_DEMO_KEEP=1 to keep $demo and the window picture in it)"
+fi

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "com/ErrorInfo.h"
 #include "com/Server.h"
 #include "platform/FileSystem.h"
+#include "platform/ModuleLoader.h"
 #include "platform/posix/PosixServices.h"
 #include "scan/PageFile.h"
 
@@ -38,6 +40,10 @@ bool Headless() {
   return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
+void PrintSaveReport(void*, const char* report) {
+  std::cout << "save: " << report << "\n" << std::flush;
+}
+
 void PrintShown(void*, const char* status, const char* const* urls, int count) {
   std::cout << "window: " << status << "\n";
   for (int i = 0; i < count; ++i) std::cout << "  " << (i + 1) << ". " << urls[i] << "\n";
@@ -53,8 +59,23 @@ void PrintNotices() {
                 << w->accessibleDescription().toStdString() << "\n";
 }
 
+// The module beside an installed host (in the package's library folder), else the one built
+// with it.
+std::string DefaultModulePath(const platform::Services& system) {
+  const std::string program = platform::ProgramPath();
+  const std::size_t slash = program.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string installed =
+        std::filesystem::path(program.substr(0, slash + 1) + MOVIRO_INSTALLED_MODULE)
+            .lexically_normal()
+            .string();
+    if (system.Files.FileExists(installed)) return installed;
+  }
+  return MOVIRO_MODULE_PATH;
+}
+
 int RunRegistration(const host::HostOptions& o, const platform::Services& system) {
-  const std::string path = o.Module.empty() ? MOVIRO_MODULE_PATH : o.Module;
+  const std::string path = o.Module.empty() ? DefaultModulePath(system) : o.Module;
   auto server = com::InprocServer::Load(system.Modules, path);
   const bool reg = o.Command == "register";
   const com::HRESULT hr = reg ? server->RegisterServer() : server->UnregisterServer();
@@ -75,6 +96,9 @@ int RunOpen(const host::HostOptions& o, const platform::Services& system) {
 
   auto server = com::InprocServer::Load(system.Modules, modulePath);
   int exitCode = 0;
+  if (auto setReport =
+          reinterpret_cast<MoviroSetSaveReportFn>(server->Symbol(MOVIRO_SET_SAVE_REPORT)))
+    setReport(&PrintSaveReport, nullptr);
   {
     const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty();
     if (scripted) {
@@ -143,6 +167,10 @@ int main(int argc, char** argv) {
   try {
     const host::HostOptions o =
         host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (o.Command == "help") {
+      std::cout << host::kUsage;
+      return 0;
+    }
     // The host has no event loop of its own; the module brings the toolkit's.
     const platform::Services system = platform::PosixServices(platform::IdleTimers());
     return o.Command == "open" ? RunOpen(o, system) : RunRegistration(o, system);

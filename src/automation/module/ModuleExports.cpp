@@ -1,12 +1,14 @@
 // The entry points of the module libmoviromenu.so: the four of an in-process automation
 // server, the loader entry for start-up and shutdown, and the window script for hosts that
 // drive the window without a user.
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "automation/ListFlashServer.h"
 #include "automation/ModuleRuntime.h"
 #include "automation/WindowScript.h"
+#include "platform/FailureReport.h"
 #include "platform/ModuleLoader.h"
 
 namespace {
@@ -51,6 +53,10 @@ MOVIRO_EXPORT com::HRESULT DllRegisterServer() {
     const std::string path = platform::ModulePathOf(reinterpret_cast<void*>(&DllRegisterServer));
     automation::RegisterListFlashServer(runtime->Platform().Registry, path);
     return com::S_OK;
+  } catch (const std::exception& e) {
+    // The result code alone cannot say which file and line stopped it.
+    platform::ReportFailure(e.what());
+    return com::SELFREG_E_CLASS;
   } catch (...) {
     return com::SELFREG_E_CLASS;
   }
@@ -61,9 +67,22 @@ MOVIRO_EXPORT com::HRESULT DllUnregisterServer() {
   try {
     automation::UnregisterListFlashServer(runtime->Platform().Registry);
     return com::S_OK;
+  } catch (const std::exception& e) {
+    platform::ReportFailure(e.what());
+    return com::SELFREG_E_CLASS;
   } catch (...) {
     return com::SELFREG_E_CLASS;
   }
+}
+
+MOVIRO_EXPORT void MoviroSetSaveReport(MoviroSaveReportFn report, void* context) {
+  if (!runtime) return;
+  if (!report) {
+    runtime->SetSaveReport(nullptr);
+    return;
+  }
+  runtime->SetSaveReport(
+      [report, context](const std::string& text) { report(context, text.c_str()); });
 }
 
 MOVIRO_EXPORT void MoviroSetWindowScript(const MoviroWindowScript* script) {

@@ -160,6 +160,15 @@ void MemFileSystem::DeleteFile(const std::string& path) {
   if (files_.erase(path) == 0) NoSuchFile("Cannot delete file", path);
 }
 
+void MemFileSystem::RenameFile(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto it = files_.find(from);
+  if (it == files_.end()) NoSuchFile("Cannot rename file", from);
+  std::shared_ptr<Node> node = it->second;
+  files_.erase(it);
+  files_[to] = std::move(node);
+}
+
 void MemFileSystem::Sleep(uint32_t milliseconds) {
   std::lock_guard<std::mutex> guard(mutex_);
   slept_ += milliseconds;

@@ -23,6 +23,7 @@ class MemFileSystem : public FileSystem {
   bool IsReadOnly(const std::string& path) override;
   void SetReadOnly(const std::string& path, bool readOnly) override;
   void DeleteFile(const std::string& path) override;
+  void RenameFile(const std::string& from, const std::string& to) override;
   void Sleep(uint32_t milliseconds) override;
 
   uint64_t SleptMilliseconds() const;

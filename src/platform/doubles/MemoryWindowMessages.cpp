@@ -106,6 +106,16 @@ LRESULT MemoryWindowMessages::SendMessageA(const WindowHandle& window, UINT msg,
   return it == open_.end() ? 0 : it->second->Call(msg, wParam, lParam);
 }
 
+bool MemoryWindowMessages::SendMessageTimeoutA(const WindowHandle& window, UINT msg, WPARAM wParam,
+                                               LPARAM lParam, int, LRESULT* result) {
+  if (result) *result = 0;
+  auto it = open_.find(window.Id());
+  if (it == open_.end()) return false;
+  LRESULT answer = it->second->Call(msg, wParam, lParam);
+  if (result) *result = answer;
+  return true;
+}
+
 bool MemoryWindowMessages::PostMessageA(const WindowHandle& window, UINT msg, WPARAM wParam,
                                         LPARAM lParam) {
   auto it = open_.find(window.Id());

@@ -20,6 +20,8 @@ class MemoryWindowMessages : public WindowMessages {
   WindowHandle FindWindowA(const std::string& className) override;
   std::string GetClassNameA(const WindowHandle& window) override;
   LRESULT SendMessageA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool SendMessageTimeoutA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam,
+                           int timeoutMs, LRESULT* result) override;
   bool PostMessageA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam) override;
   UINT RegisterWindowMessageA(const std::string& name) override;
 

@@ -3,12 +3,14 @@
 #include "platform/Collation.h"
 
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "base/Text.h"
 #include "platform/UnicodeText.h"
 
 namespace platform {
@@ -38,7 +40,8 @@ CollatorPtr OpenCollator(const std::string& locale, UColAttributeValue strength)
 class IcuCollation final : public Collation {
  public:
   explicit IcuCollation(const std::string& locale)
-      : exact_(OpenCollator(locale, UCOL_TERTIARY)),
+      : locale_(locale),
+        exact_(OpenCollator(locale, UCOL_TERTIARY)),
         caseless_(OpenCollator(locale, UCOL_SECONDARY)) {}
 
   int Compare(std::string_view a, std::string_view b, bool ignoreCase) const override {
@@ -58,6 +61,25 @@ class IcuCollation final : public Collation {
   }
 
  private:
+  std::string CaseKey(std::string_view text) const override {
+    if (!IsValidUtf8(text) || text.size() > INT32_MAX / 4) return base::AsciiLowerCase(text);
+    std::string key;
+    const std::u16string wide = Utf8ToUtf16(text);
+    // Lower-casing may lengthen a text (at most threefold per unit).
+    std::u16string lower(wide.size() * 3 + 1, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n =
+        u_strToLower(reinterpret_cast<UChar*>(lower.data()), static_cast<int32_t>(lower.size()),
+                     reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
+                     locale_.c_str(), &status);
+    if (U_FAILURE(status) ||
+        !Utf16ToUtf8(std::u16string_view(lower.data(), static_cast<size_t>(n)), key))
+      key.assign(text);
+    return key;
+  }
+
+ private:
+  std::string locale_;
   CollatorPtr exact_;
   CollatorPtr caseless_;
 };

@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <cerrno>
 #include <cstring>
@@ -167,6 +168,10 @@ class PosixFs : public FileSystem {
 
   void DeleteFile(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) RaiseErrno("Cannot delete file", path, errno);
+  }
+
+  void RenameFile(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) RaiseErrno("Cannot rename file", from, errno);
   }
 
   void Sleep(uint32_t milliseconds) override {

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "base/Text.h"
+#include "platform/FailureReport.h"
 #include "platform/Messages.h"
 #include "platform/posix/PosixUtil.h"
 #include "platform/posix/RuntimeDir.h"
@@ -241,6 +242,16 @@ std::string PosixNamedEvents::Directory() const {
 
 std::unique_ptr<NamedEvent> PosixNamedEvents::CreateEventA(const std::string& name,
                                                            bool manualReset, bool initialState) {
+  try {
+    return OpenEvent(name, manualReset, initialState);
+  } catch (const EOSError& e) {
+    ReportFailure(e.what());
+    return nullptr;
+  }
+}
+
+std::unique_ptr<NamedEvent> PosixNamedEvents::OpenEvent(const std::string& name, bool manualReset,
+                                                        bool initialState) {
   if (name.empty()) throw EOSError(std::string(kNamedEventWithoutName), EINVAL);
   std::string path = Directory() + "/e." + EncodeRuntimeName(name);
   while (true) {

@@ -21,6 +21,10 @@ class PosixNamedEvents : public NamedEvents {
   std::string Directory() const;
 
  private:
+  // The throwing form behind CreateEventA.
+  std::unique_ptr<NamedEvent> OpenEvent(const std::string& name, bool manualReset,
+                                        bool initialState);
+
   std::string directory_;
 };
 

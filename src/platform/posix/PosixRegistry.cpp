@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/Text.h"
+#include "platform/Messages.h"
 #include "platform/RegistryFile.h"
 #include "platform/posix/PosixServices.h"
 #include "platform/posix/PosixUtil.h"
@@ -37,12 +39,35 @@ void MakeDirectories(const std::string& dir) {
   }
 }
 
-// The file's text; "" when it does not exist.
+// The file a path names, through any symbolic links (also one whose target
+// does not exist yet), so that writing keeps the links and writes their target.
+std::string ResolveLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) IoError("Cannot read the link", path);
+    target.resize(static_cast<size_t>(n));
+    path = target.rfind('/', 0) == 0 ? target : DirectoryOf(path) + "/" + target;
+  }
+  throw ERegistryException(RegistryErrorKind::Io, base::FormatText(kTooManyLinks, {path}));
+}
+
+// The file's text; "" when it does not exist. Anything but a regular file
+// (a FIFO would block the reader for good, a device could be endless) is
+// refused.
 std::string ReadWholeFile(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) {
     if (errno == ENOENT || errno == ENOTDIR) return "";  // no file can be there yet
     IoError("Cannot open registry file", path);
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) IoError("Cannot examine registry file", path);
+  if (!S_ISREG(st.st_mode)) {
+    throw ERegistryException(RegistryErrorKind::Io,
+                             base::FormatText(kRegistryFileNotRegular, {path}));
   }
   std::string text;
   char buffer[65536];
@@ -70,13 +95,17 @@ void WriteAll(int fd, const std::string& text, const std::string& path) {
   }
 }
 
-// Replaces `path` by a file holding `text`, never leaving a partial file.
+// Replaces `path` by a file holding `text`, never leaving a partial file; the
+// new file keeps the permissions of the one it replaces (0600 for a new one).
 void ReplaceFile(const std::string& path, const std::string& text) {
+  mode_t mode = 0600;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string temp = path + ".XXXXXX";
   UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (!fd) IoError("Cannot create a temporary file for", path);
   try {
-    ::fchmod(fd.Get(), 0600);
+    ::fchmod(fd.Get(), mode);
     WriteAll(fd.Get(), text, temp);
     if (::fsync(fd.Get()) != 0) IoError("Cannot flush registry file", temp);
     fd.Reset();
@@ -103,7 +132,7 @@ void PosixRegistry::Read(const std::function<void(const RegistryTree&)>& reader)
 }
 
 void PosixRegistry::Update(const std::function<void(RegistryTree&)>& writer) {
-  std::string path = FilePath();
+  std::string path = ResolveLinks(FilePath());
   MakeDirectories(DirectoryOf(path));
   std::string lockPath = path + ".lock";
   UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "platform/FailureReport.h"
 #include "platform/Messages.h"
 #include "platform/WindowMessageFrame.h"
 #include "platform/posix/PosixUtil.h"
@@ -166,11 +168,12 @@ std::atomic<unsigned> endpointCounter{0};
 class PosixEndpoint : public WindowEndpoint {
  public:
   PosixEndpoint(std::string path, std::string className, WindowProc handler, UniqueFd listener,
-                UniqueFd wakeRead, UniqueFd wakeWrite, uid_t acceptedUid)
+                UniqueFd poller, UniqueFd wakeRead, UniqueFd wakeWrite, uid_t acceptedUid)
       : path_(std::move(path)),
         className_(std::move(className)),
         handler_(std::move(handler)),
         listener_(std::move(listener)),
+        poller_(std::move(poller)),
         wakeRead_(std::move(wakeRead)),
         wakeWrite_(std::move(wakeWrite)),
         acceptedUid_(acceptedUid),
@@ -189,17 +192,17 @@ class PosixEndpoint : public WindowEndpoint {
 
   WindowHandle Handle() const override { return WindowHandle(path_); }
   const std::string& ClassName() const override { return className_; }
-  int Fd() const override { return listener_.Get(); }
+  // The poll set of the listener and of every connection still arriving: it
+  // is readable whenever one of them is.
+  int Fd() const override { return poller_.Get(); }
 
   int DispatchPending() override {
+    AcceptWaiting();
     int handled = 0;
-    while (true) {
-      UniqueFd connection(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!connection) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        break;  // EAGAIN: nothing more waits
-      }
-      if (HandleConnection(connection.Get())) ++handled;
+    // A handler may run a nested event loop that dispatches this endpoint
+    // again, so no position in the list is kept across a handler call.
+    while (std::optional<Arrived> message = TakeArrived()) {
+      if (Deliver(*message)) ++handled;
     }
     return handled;
   }
@@ -207,23 +210,23 @@ class PosixEndpoint : public WindowEndpoint {
   int WaitAndDispatch(int timeoutMs) override {
     int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
     while (true) {
-      pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {wakeRead_.Get(), POLLIN, 0}};
-      int timeout = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+      // Wake up for the earliest connection deadline too, to let it go.
+      int64_t until = deadline;
+      for (const Arriving& c : arriving_)
+        if (until < 0 || c.Deadline < until) until = c.Deadline;
+      pollfd fds[2] = {{poller_.Get(), POLLIN, 0}, {wakeRead_.Get(), POLLIN, 0}};
+      int timeout = until < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, until - NowMs()));
       int n = ::poll(fds, 2, timeout);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return 0;
+      if (n < 0) return 0;
       if (fds[1].revents) {
         char drain[64];
         while (::read(wakeRead_.Get(), drain, sizeof drain) > 0) {
         }
         if (quit_) return 0;
       }
-      if (fds[0].revents) {
-        int handled = DispatchPending();
-        // A connection without a message (a liveness probe) handles nothing:
-        // keep waiting while time remains.
-        if (handled > 0 || (deadline >= 0 && NowMs() >= deadline)) return handled;
-      }
+      int handled = DispatchPending();
+      if (handled > 0 || (deadline >= 0 && NowMs() >= deadline)) return handled;
     }
   }
 
@@ -243,45 +246,123 @@ class PosixEndpoint : public WindowEndpoint {
   LRESULT CallHandler(const WindowMessage& message) { return handler_(message); }
 
  private:
-  // Reads one frame, runs the handler and replies; false when the peer is
-  // refused or sent no valid message.
-  bool HandleConnection(int fd) {
-    uid_t uid = 0;
-    if (!PeerUid(fd, uid) || uid != acceptedUid_) return false;
-    int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int64_t deadline = NowMs() + kReceiveTimeoutMs;
-    uint8_t bytes[kRequestHeaderSize];
-    if (!ReadExact(fd, bytes, sizeof bytes, deadline)) return false;
-    std::optional<RequestHeader> header = DecodeRequestHeader(bytes);
-    if (!header) return false;
-    std::vector<uint8_t> data(header->DataLength);
-    if (!data.empty() && !ReadExact(fd, data.data(), data.size(), deadline)) return false;
-    WindowMessage message{Handle(), header->Msg, header->wParam, header->lParam};
+  // A connection whose frame is still coming in; read without blocking.
+  struct Arriving {
+    UniqueFd Connection;
+    int64_t Deadline = 0;
+    std::vector<uint8_t> Bytes;
+    std::optional<RequestHeader> Header;
+  };
+  // A whole frame, taken off the list before its handler runs.
+  struct Arrived {
+    UniqueFd Connection;
+    RequestHeader Header;
+    std::vector<uint8_t> Data;
+  };
+
+  void AcceptWaiting() {
+    while (true) {
+      UniqueFd connection(
+          ::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!connection) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        break;  // EAGAIN: nothing more waits
+      }
+      uid_t uid = 0;
+      if (!PeerUid(connection.Get(), uid) || uid != acceptedUid_) continue;
+      // Many peers that never send must not hold descriptors without end.
+      if (arriving_.size() >= kMaxArriving) arriving_.erase(arriving_.begin());
+      epoll_event event{};
+      event.events = EPOLLIN;
+      event.data.fd = connection.Get();
+      if (::epoll_ctl(poller_.Get(), EPOLL_CTL_ADD, connection.Get(), &event) != 0) continue;
+      arriving_.push_back({std::move(connection), NowMs() + kReceiveTimeoutMs, {}, {}});
+    }
+  }
+
+  // Reads what each arriving connection has, drops the ones that ended, sent
+  // something invalid or ran out of time, and returns the first whole frame.
+  std::optional<Arrived> TakeArrived() {
+    const int64_t now = NowMs();
+    for (size_t i = 0; i < arriving_.size();) {
+      switch (ReadSome(arriving_[i])) {
+        case Progress::kWhole: {
+          Arriving& c = arriving_[i];
+          Arrived whole{std::move(c.Connection), *c.Header,
+                        std::vector<uint8_t>(c.Bytes.begin() + kRequestHeaderSize, c.Bytes.end())};
+          arriving_.erase(arriving_.begin() + static_cast<std::ptrdiff_t>(i));
+          return whole;
+        }
+        case Progress::kWaiting:
+          if (arriving_[i].Deadline > now) {
+            ++i;
+            break;
+          }
+          [[fallthrough]];
+        case Progress::kDropped:
+          arriving_.erase(arriving_.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+
+  enum class Progress { kWaiting, kWhole, kDropped };
+
+  Progress ReadSome(Arriving& c) {
+    while (true) {
+      size_t want = c.Header ? kRequestHeaderSize + c.Header->DataLength : kRequestHeaderSize;
+      if (c.Bytes.size() == want) {
+        if (c.Header) return Progress::kWhole;
+        c.Header = DecodeRequestHeader(std::span<const uint8_t>(c.Bytes.data(), want));
+        if (!c.Header) return Progress::kDropped;
+        continue;
+      }
+      // The buffer grows with what arrives, not with what the header claims.
+      size_t done = c.Bytes.size();
+      size_t chunk = std::min<size_t>(want - done, 65536);
+      c.Bytes.resize(done + chunk);
+      ssize_t n = ::recv(c.Connection.Get(), c.Bytes.data() + done, chunk, 0);
+      c.Bytes.resize(done + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+      if (n > 0) continue;
+      if (n == 0) return Progress::kDropped;  // ended before a whole frame
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK ? Progress::kWaiting : Progress::kDropped;
+    }
+  }
+
+  // Runs the handler on a whole frame and replies to a sent message without
+  // waiting on the peer (the reply fits the socket buffer of a fresh connection).
+  bool Deliver(Arrived& frame) {
+    WindowMessage message{Handle(), frame.Header.Msg, frame.Header.wParam, frame.Header.lParam};
     COPYDATASTRUCT copy;
     if (message.Msg == WM_COPYDATA) {
-      copy.dwData = static_cast<uintptr_t>(header->DwData);
-      copy.cbData = header->DataLength;
-      copy.lpData = data.data();
+      copy.dwData = static_cast<uintptr_t>(frame.Header.DwData);
+      copy.cbData = frame.Header.DataLength;
+      copy.lpData = frame.Data.data();
       message.lParam = reinterpret_cast<LPARAM>(&copy);
     }
     LRESULT result = handler_(message);
-    if (header->Kind == kFrameKindSend) {
+    if (frame.Header.Kind == kFrameKindSend) {
       auto reply = EncodeReply(result);
-      WriteExact(fd, reply.data(), reply.size(), NowMs() + kReceiveTimeoutMs);
+      WriteExact(frame.Connection.Get(), reply.data(), reply.size(), NowMs());
     }
     return true;
   }
+
+  static constexpr size_t kMaxArriving = 64;
 
   std::string path_;
   std::string className_;
   WindowProc handler_;
   UniqueFd listener_;
+  UniqueFd poller_;
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
   uid_t acceptedUid_;
   std::thread::id owner_;
   std::atomic<bool> quit_{false};
+  std::vector<Arriving> arriving_;
 };
 
 // The request frame of a message; empty when its data cannot be sent.
@@ -319,6 +400,16 @@ std::string PosixWindowMessages::Directory() const {
 
 std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::string& className,
                                                                 WindowProc handler) {
+  try {
+    return OpenEndpoint(className, std::move(handler));
+  } catch (const EOSError& e) {
+    ReportFailure(e.what());
+    return nullptr;
+  }
+}
+
+std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenEndpoint(const std::string& className,
+                                                                  WindowProc handler) {
   if (className.empty()) throw EOSError(std::string(kWindowWithoutClassName), EINVAL);
   std::string dir = Directory();
   unsigned n = ++endpointCounter;
@@ -355,13 +446,31 @@ std::unique_ptr<WindowEndpoint> PosixWindowMessages::OpenWindow(const std::strin
     ::unlink(path.c_str());
     ThrowErrno("Cannot create window endpoint wake-up pipe", code);
   }
+  UniqueFd wakeRead(pipeFds[0]), wakeWrite(pipeFds[1]);
+  UniqueFd poller(::epoll_create1(EPOLL_CLOEXEC));
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = listener.Get();
+  if (!poller || ::epoll_ctl(poller.Get(), EPOLL_CTL_ADD, listener.Get(), &event) != 0) {
+    int code = errno;
+    ::unlink(path.c_str());
+    ThrowErrno("Cannot create window endpoint poll set", code);
+  }
   uid_t uid = acceptedUidSet_ ? acceptedUid_ : ::geteuid();
   return std::make_unique<PosixEndpoint>(path, className, std::move(handler), std::move(listener),
-                                         UniqueFd(pipeFds[0]), UniqueFd(pipeFds[1]), uid);
+                                         std::move(poller), std::move(wakeRead),
+                                         std::move(wakeWrite), uid);
 }
 
 WindowHandle PosixWindowMessages::FindWindowA(const std::string& className) {
-  std::string dir = Directory();
+  std::string dir;
+  try {
+    dir = Directory();
+  } catch (const EOSError& e) {
+    // No usable folder holds no window anyone could trust.
+    ReportFailure(e.what());
+    return WindowHandle();
+  }
   std::string wanted = LowerAscii(className);
   struct Candidate {
     std::string path;
@@ -414,7 +523,15 @@ std::string PosixWindowMessages::GetClassNameA(const WindowHandle& window) {
 
 LRESULT PosixWindowMessages::SendMessageA(const WindowHandle& window, UINT msg, WPARAM wParam,
                                           LPARAM lParam) {
-  if (!window) return 0;
+  LRESULT result = 0;
+  SendMessageTimeoutA(window, msg, wParam, lParam, sendTimeoutMs_, &result);
+  return result;
+}
+
+bool PosixWindowMessages::SendMessageTimeoutA(const WindowHandle& window, UINT msg, WPARAM wParam,
+                                              LPARAM lParam, int timeoutMs, LRESULT* result) {
+  if (result) *result = 0;
+  if (!window) return false;
   PosixEndpoint* local = nullptr;
   {
     std::lock_guard<std::mutex> lock(localMutex);
@@ -423,18 +540,23 @@ LRESULT PosixWindowMessages::SendMessageA(const WindowHandle& window, UINT msg, 
   }
   if (local) {
     WindowMessage message{window, msg, wParam, lParam};
-    return local->CallHandler(message);
+    LRESULT answer = local->CallHandler(message);
+    if (result) *result = answer;
+    return true;
   }
   std::vector<uint8_t> frame = BuildFrame(kFrameKindSend, msg, wParam, lParam);
-  if (frame.empty()) return 0;
-  int64_t deadline = NowMs() + sendTimeoutMs_;
+  if (frame.empty()) return false;
+  int64_t deadline = NowMs() + std::max(timeoutMs, 0);
   UniqueFd fd;
-  if (Connect(window.Id(), deadline, fd) != ConnectResult::Connected) return 0;
-  if (!PeerIsOurs(fd.Get())) return 0;
-  if (!WriteExact(fd.Get(), frame.data(), frame.size(), deadline)) return 0;
+  if (Connect(window.Id(), deadline, fd) != ConnectResult::Connected) return false;
+  if (!PeerIsOurs(fd.Get())) return false;
+  if (!WriteExact(fd.Get(), frame.data(), frame.size(), deadline)) return false;
   uint8_t reply[kReplySize];
-  if (!ReadExact(fd.Get(), reply, sizeof reply, deadline)) return 0;
-  return DecodeReply(reply).value_or(0);
+  if (!ReadExact(fd.Get(), reply, sizeof reply, deadline)) return false;
+  std::optional<LRESULT> answer = DecodeReply(reply);
+  if (!answer) return false;
+  if (result) *result = *answer;
+  return true;
 }
 
 bool PosixWindowMessages::PostMessageA(const WindowHandle& window, UINT msg, WPARAM wParam,
@@ -452,6 +574,15 @@ bool PosixWindowMessages::PostMessageA(const WindowHandle& window, UINT msg, WPA
 
 UINT PosixWindowMessages::RegisterWindowMessageA(const std::string& name) {
   if (name.empty()) return 0;
+  try {
+    return RegisterMessage(name);
+  } catch (const EOSError& e) {
+    ReportFailure(e.what());
+    return 0;
+  }
+}
+
+UINT PosixWindowMessages::RegisterMessage(const std::string& name) {
   std::string path = Directory() + "/messages";
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   if (!fd) ThrowErrno("Cannot open the registered message table '" + path + "'");

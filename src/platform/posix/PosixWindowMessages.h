@@ -23,6 +23,8 @@ class PosixWindowMessages : public WindowMessages {
   WindowHandle FindWindowA(const std::string& className) override;
   std::string GetClassNameA(const WindowHandle& window) override;
   LRESULT SendMessageA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool SendMessageTimeoutA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam,
+                           int timeoutMs, LRESULT* result) override;
   bool PostMessageA(const WindowHandle& window, UINT msg, WPARAM wParam, LPARAM lParam) override;
   UINT RegisterWindowMessageA(const std::string& name) override;
 
@@ -38,6 +40,10 @@ class PosixWindowMessages : public WindowMessages {
   std::string Directory() const;
 
  private:
+  // The throwing forms behind OpenWindow and RegisterWindowMessageA.
+  std::unique_ptr<WindowEndpoint> OpenEndpoint(const std::string& className, WindowProc handler);
+  UINT RegisterMessage(const std::string& name);
+
   std::string directory_;
   int sendTimeoutMs_ = 10000;
   uid_t acceptedUid_ = 0;

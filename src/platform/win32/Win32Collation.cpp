@@ -3,6 +3,7 @@
 // Texts are converted from UTF-8 once, at the call.
 #include <string>
 
+#include "base/Text.h"
 #include "platform/Collation.h"
 #include "platform/UnicodeText.h"
 #include "platform/win32/Win32Api.h"
@@ -34,6 +35,21 @@ class Win32Collation final : public Collation {
     // well-formed, so equality still means "same text" for broken input too.
     if (r == 0 || (a != b && (!IsValidUtf8(a) || !IsValidUtf8(b)))) return ByteCompare(a, b);
     return 0;
+  }
+
+  std::string CaseKey(std::string_view text) const override {
+    if (!IsValidUtf8(text) || text.size() > INT32_MAX / 4) return base::AsciiLowerCase(text);
+    const std::wstring wide = win32::Widen(text);
+    if (wide.empty()) return std::string();
+    const wchar_t* locale = userDefault_ ? LOCALE_NAME_USER_DEFAULT : locale_.c_str();
+    const DWORD flags = LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING;
+    const int n = LCMapStringEx(locale, flags, wide.c_str(), static_cast<int>(wide.size()), nullptr,
+                                0, nullptr, nullptr, 0);
+    if (n <= 0) return std::string(text);
+    std::wstring lower(static_cast<size_t>(n), L'\0');
+    LCMapStringEx(locale, flags, wide.c_str(), static_cast<int>(wide.size()), lower.data(), n,
+                  nullptr, nullptr, 0);
+    return win32::Narrow(lower);
   }
 
  private:

@@ -165,6 +165,12 @@ class Win32Fs : public FileSystem {
       RaiseLastError("Cannot delete file", path, GetLastError());
   }
 
+  void RenameFile(const std::string& from, const std::string& to) override {
+    if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      RaiseLastError("Cannot rename file", from, GetLastError());
+  }
+
   void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
 };
 

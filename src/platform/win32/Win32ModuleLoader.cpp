@@ -41,12 +41,10 @@ ModuleLoader& SystemModuleLoader() {
   return loader;
 }
 
-std::string ModulePathOf(const void* address) {
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCWSTR>(address), &module))
-    return {};
+namespace {
+
+// The file of a loaded module (nullptr: the program), or "".
+std::string FileOfModule(HMODULE module) {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
@@ -57,6 +55,21 @@ std::string ModulePathOf(const void* address) {
     }
     name.resize(name.size() * 2);
   }
+}
+
+}  // namespace
+
+std::string ModulePathOf(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &module))
+    return {};
+  return FileOfModule(module);
+}
+
+std::string ProgramPath() {
+  return FileOfModule(nullptr);
 }
 
 }  // namespace platform

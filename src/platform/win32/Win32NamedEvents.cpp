@@ -13,6 +13,7 @@ constexpr WaitResult kTimedOut = WaitResult::WAIT_TIMEOUT;
 }  // namespace
 }  // namespace platform
 
+#include "platform/FailureReport.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32Services.h"
@@ -63,8 +64,8 @@ class Win32Events final : public NamedEvents {
                             win32::Widen(name).c_str());
     const DWORD code = GetLastError();
     if (h == nullptr) {
-      throw EOSError("Cannot create event \"" + name + "\": " + win32::ErrorText(code),
-                     static_cast<int>(code));
+      ReportFailure("Cannot create event \"" + name + "\": " + win32::ErrorText(code));
+      return nullptr;
     }
     return std::make_unique<Win32Event>(name, h, code == ERROR_ALREADY_EXISTS);
   }

@@ -3,10 +3,12 @@
 // messages that thread dispatches (DispatchPending, WaitAndDispatch, Run). Finding looks at
 // top-level windows first, then at message-only ones; WM_COPYDATA is carried across processes
 // by the system; registered message numbers are the system's own.
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <utility>
 
+#include "platform/FailureReport.h"
 #include "platform/FileSystem.h"
 #include "platform/WindowMessages.h"
 
@@ -26,7 +28,7 @@ namespace platform {
 namespace {
 
 // How long a sender waits for the receiver's reply.
-constexpr UINT kSendTimeoutMs = 10000;
+constexpr int kSendTimeoutMs = 10000;
 
 std::string HandleId(HWND window) {
   return std::to_string(reinterpret_cast<uintptr_t>(window));
@@ -44,6 +46,10 @@ HWND WindowOf(const WindowHandle& handle) {
 [[noreturn]] void RaiseLastError(const std::string& what, const std::string& name) {
   const DWORD code = GetLastError();
   throw EOSError(what + " \"" + name + "\": " + win32::ErrorText(code), static_cast<int>(code));
+}
+
+void ReportLastError(const std::string& what, const std::string& name) {
+  ReportFailure(what + " \"" + name + "\": " + win32::ErrorText(GetLastError()));
 }
 
 class Win32Endpoint final : public WindowEndpoint {
@@ -155,7 +161,12 @@ class Win32Messages final : public WindowMessages {
  public:
   std::unique_ptr<WindowEndpoint> OpenWindow(const std::string& className,
                                              WindowProc handler) override {
-    return std::make_unique<Win32Endpoint>(className, std::move(handler));
+    try {
+      return std::make_unique<Win32Endpoint>(className, std::move(handler));
+    } catch (const EOSError& e) {
+      ReportFailure(e.what());
+      return nullptr;
+    }
   }
 
   WindowHandle FindWindowA(const std::string& className) override {
@@ -175,13 +186,22 @@ class Win32Messages final : public WindowMessages {
 
   platform::LRESULT SendMessageA(const WindowHandle& handle, UINT msg, platform::WPARAM wParam,
                                  platform::LPARAM lParam) override {
+    platform::LRESULT result = 0;
+    SendMessageTimeoutA(handle, msg, wParam, lParam, kSendTimeoutMs, &result);
+    return result;
+  }
+
+  bool SendMessageTimeoutA(const WindowHandle& handle, UINT msg, platform::WPARAM wParam,
+                           platform::LPARAM lParam, int timeoutMs,
+                           platform::LRESULT* reply) override {
+    if (reply != nullptr) *reply = 0;
     HWND window = WindowOf(handle);
-    if (window == nullptr || !IsWindow(window)) return 0;
+    if (window == nullptr || !IsWindow(window)) return false;
     ::COPYDATASTRUCT copy{};
     ::LPARAM systemParam = static_cast<::LPARAM>(lParam);
     if (msg == kCopyData) {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (data == nullptr) return 0;
+      if (data == nullptr) return false;
       copy.dwData = data->dwData;
       copy.cbData = data->cbData;
       copy.lpData = const_cast<void*>(data->lpData);
@@ -189,9 +209,10 @@ class Win32Messages final : public WindowMessages {
     }
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, msg, static_cast<::WPARAM>(wParam), systemParam,
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
-      return 0;
-    return static_cast<platform::LRESULT>(result);
+                             SMTO_ABORTIFHUNG, static_cast<UINT>(std::max(timeoutMs, 0)), &result))
+      return false;
+    if (reply != nullptr) *reply = static_cast<platform::LRESULT>(result);
+    return true;
   }
 
   bool PostMessageA(const WindowHandle& handle, UINT msg, platform::WPARAM wParam,
@@ -204,7 +225,7 @@ class Win32Messages final : public WindowMessages {
   UINT RegisterWindowMessageA(const std::string& name) override {
     if (name.empty()) return 0;
     const UINT number = RegisterWindowMessageW(win32::Widen(name).c_str());
-    if (number == 0) RaiseLastError("Cannot register window message", name);
+    if (number == 0) ReportLastError("Cannot register window message", name);
     return number;
   }
 };

@@ -125,7 +125,7 @@ bool Check(const std::string& path) {
   }
   // The index over the name: the collation's order (case-blind here for the letters).
   const char* byName[] = {"Alpha", "beta", "delta", "gamma"};
-  const TIndexList& list = table.IndexList(1);
+  const TIndexList& list = table.ListOfIndex(1);
   expect(list.Count() == 4, "index count");
   for (int32_t i = 0; ok && i < list.Count(); ++i) {
     table.ReadRecordData(image.Buffers(), list, i);
