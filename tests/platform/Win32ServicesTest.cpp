@@ -65,7 +65,9 @@ TEST(Win32WindowMessages, AnotherThreadFindsSendsCopiesAndPosts) {
   EXPECT_EQ(received, record);
   EXPECT_FALSE(messages.PostMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
   EXPECT_TRUE(messages.PostMessageA(window, WM_USER + 2, 0, 0));
-  EXPECT_EQ(messages.SendMessageA(window, WM_USER + 1, 0, 0), 0);  // queued in order before it
+  // Posted messages wait behind sent ones: watch for it to arrive.
+  for (int i = 0; i < 400 && posted.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(posted.load(), 1);
 
   endpoint->Quit();
