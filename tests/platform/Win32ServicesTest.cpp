@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Locale.h"
 #include "platform/NamedEvent.h"
 #include "platform/ProcessStart.h"
 #include "platform/Services.h"
@@ -145,6 +146,37 @@ TEST(Win32ProcessStarter, StartsAProgramDetachedAndRefusesAMissingOne) {
   EXPECT_FALSE(Win32ProcessStarter().WinExec("", SW_SHOW));
 }
 
+TEST(Win32Locale, ReadsDatesAndTimesAsTheSystemDoes) {
+  const Locale& locale = UserLocale();
+  const auto date = locale.StrToDate(" 2026-12-24 ");
+  ASSERT_TRUE(date);
+  EXPECT_EQ(date->Year, 2026);
+  EXPECT_EQ(date->Month, 12);
+  EXPECT_EQ(date->Day, 24);
+  EXPECT_EQ(date->Hour, 0);
+  const auto time = locale.StrToTime("13:05:07");
+  ASSERT_TRUE(time);
+  EXPECT_EQ(time->Year, 1899);
+  EXPECT_EQ(time->Month, 12);
+  EXPECT_EQ(time->Day, 30);
+  EXPECT_EQ(time->Hour, 13);
+  EXPECT_EQ(time->Minute, 5);
+  EXPECT_EQ(time->Second, 7);
+  const auto both = locale.StrToDateTime("1850-03-01 06:30:00");  // before the epoch of the form
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->Year, 1850);
+  EXPECT_EQ(both->Day, 1);
+  EXPECT_EQ(both->Hour, 6);
+  EXPECT_EQ(both->Minute, 30);
+  EXPECT_FALSE(locale.StrToDateTime("no date at all"));
+  EXPECT_FALSE(locale.StrToDate(""));
+  EXPECT_FALSE(locale.TimeAMString().empty());
+  const char separator = locale.DecimalSeparator();
+  EXPECT_TRUE(separator == '.' || separator == ',');
+  EXPECT_EQ(&locale.TextCollation(), &UserCollation());
+  EXPECT_GE(locale.Now().Year, 2023);
+}
+
 TEST(Win32Services, CarriesTheSystemsBackends) {
   const Services services = Win32Services(IdleTimers());
   EXPECT_EQ(&services.Files, &Win32FileSystem());
@@ -154,6 +186,7 @@ TEST(Win32Services, CarriesTheSystemsBackends) {
   EXPECT_EQ(&services.Collation, &UserCollation());
   EXPECT_EQ(&services.Modules, &SystemModuleLoader());
   EXPECT_EQ(&services.Timers, &IdleTimers());
+  EXPECT_EQ(&services.Locale, &UserLocale());
   const int64_t now = services.Clock.UtcMilliseconds();
   EXPECT_GT(now, 1700000000000LL);  // after November 2023
   EXPECT_LT(now, 4102444800000LL);  // before 2100

@@ -1,6 +1,7 @@
 // The clock and the idle timers of the Win32 backend.
 #include "platform/win32/Win32Services.h"
 
+#include "platform/Locale.h"
 #include "platform/Services.h"
 #include "platform/win32/Win32Registry.h"
 
@@ -50,10 +51,11 @@ Timers& IdleTimers() {
 }
 
 Services Win32Services(Timers& timers) {
-  return Services{
-      Win32FileSystem(),     Win32DefaultRegistry(), Win32WindowMessages(), Win32NamedEvents(),
-      Win32ProcessStarter(), UserCollation(),        Win32Clock(),          timers,
-      SystemModuleLoader()};
+  return Services{Win32FileSystem(),     Win32DefaultRegistry(),
+                  Win32WindowMessages(), Win32NamedEvents(),
+                  Win32ProcessStarter(), UserCollation(),
+                  Win32Clock(),          timers,
+                  SystemModuleLoader(),  UserLocale()};
 }
 
 bool RunningUnderWine() {
