@@ -65,24 +65,12 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
   if (firstPos < 0 || firstPos >= list.Count() || count > list.Count() - firstPos)
     DatabaseError(msg::kBadRecordPosition);
   const int32_t end = firstPos + count;
-  const int32_t runMax =
-      std::min(std::clamp(kReadRunBytes / std::max(recSize_, 1), 1, kReadRunRecords), count);
+  const int32_t runMax = std::clamp(kReadRunBytes / std::max(recSize_, 1), 1, kReadRunRecords);
   TReadPlan plan;
   PlanRead(buffers, plan);
   std::vector<TRecordRef> refs;
-  refs.reserve(static_cast<size_t>(runMax));
-  std::vector<uint8_t> runBytes(static_cast<size_t>(runMax) * static_cast<size_t>(recSize_));
-  // The slots of the records of a run, decoded in place: the same places in
-  // runBytes for every run, so they are laid out once.
+  std::vector<uint8_t> runBytes;
   std::vector<TSlotCoding> runSlots;
-  runSlots.reserve(static_cast<size_t>(runMax) * plan.slots.size());
-  for (int32_t k = 0; k < runMax; ++k) {
-    uint8_t* fixed = runBytes.data() + static_cast<size_t>(k) * static_cast<size_t>(recSize_);
-    for (size_t s = 0; s < plan.slots.size(); ++s) {
-      uint8_t* slot = fixed + plan.offsets[s];
-      runSlots.push_back(TSlotCoding{slot, slot, plan.slots[s].Size, plan.slots[s].Encrypted});
-    }
-  }
   for (int32_t pos = firstPos; pos < end;) {
     refs.clear();
     refs.push_back(list.At(pos));
@@ -93,6 +81,7 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
       refs.push_back(next);
     }
     const int32_t n = static_cast<int32_t>(refs.size());
+    runBytes.resize(static_cast<size_t>(n) * static_cast<size_t>(recSize_));
     bool whole = true;
     {
       TFileLockGuard lock(file_);
@@ -106,8 +95,15 @@ void TTinyTableIO::ReadRecordsData(TFieldBuffers& buffers, const TIndexList& lis
     if (whole) {
       // The slots of all records of the run are decoded in place in one call,
       // so that the cipher can work on many of them at once.
-      file_.DecodeFields(runSlots.data(),
-                         static_cast<int32_t>(static_cast<size_t>(n) * plan.slots.size()));
+      runSlots.clear();
+      for (int32_t k = 0; k < n; ++k) {
+        uint8_t* fixed = runBytes.data() + static_cast<size_t>(k) * static_cast<size_t>(recSize_);
+        for (size_t s = 0; s < plan.slots.size(); ++s) {
+          uint8_t* slot = fixed + plan.offsets[s];
+          runSlots.push_back(TSlotCoding{slot, slot, plan.slots[s].Size, plan.slots[s].Encrypted});
+        }
+      }
+      file_.DecodeFields(runSlots.data(), static_cast<int32_t>(runSlots.size()));
     }
     for (int32_t k = 0; k < n; ++k) {
       // A run the file cannot give whole (cut short by another process) is
