@@ -36,7 +36,7 @@ struct DiskServices {
   explicit DiskServices(const fs::path& folder)
       : services{platform::PosixFileSystem(), doubles.Registry,   doubles.Messages, doubles.Events,
                  doubles.Processes,           *doubles.Collation, doubles.Clock,    doubles.Timers,
-                 doubles.Get().Modules} {
+                 doubles.Get().Modules,       doubles.Locale} {
     doubles.Registry.WriteString(companion::kInstallPathRoot, companion::kInstallPathKey,
                                  companion::kInstallPathValue, folder.string() + "/");
   }

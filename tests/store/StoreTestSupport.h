@@ -39,8 +39,8 @@ inline ::testing::Environment* const kEngineServices =
 // The system's services with other files.
 inline platform::Services WithFiles(platform::FileSystem& files) {
   const platform::Services& s = SystemServices();
-  return platform::Services{files,       s.Registry, s.Messages, s.Events, s.Processes,
-                            s.Collation, s.Clock,    s.Timers,   s.Modules};
+  return platform::Services{files,       s.Registry, s.Messages, s.Events,  s.Processes,
+                            s.Collation, s.Clock,    s.Timers,   s.Modules, s.Locale};
 }
 
 class TempFolder {
