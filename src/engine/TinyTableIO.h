@@ -156,7 +156,9 @@ class TTinyTableIO : public TBlobFetcher {
   void ClearState();
   // Under the lock: brings the in-memory state up to date when the file's table
   // header shows changes by another writer (or an earlier write failed).
-  void Refresh();
+  // With oneRead (appends), a header lying close behind the directory is read
+  // in the same read as the directory.
+  void Refresh(bool oneRead = false);
   // After a write failed: marks the state stale and takes the file's state
   // again; a failure of that read is dropped, the caller rethrows the first.
   void RefreshAfterFailure();
@@ -292,6 +294,7 @@ class TTinyTableIO : public TBlobFetcher {
   std::vector<uint8_t> scratchStored_;
   std::vector<uint8_t> scratchKey_;
   std::vector<uint8_t> scratchFixed_;
+  std::vector<uint8_t> scratchHeader_;  // Refresh's read of the table header
   // ReadRecordData's plan; ReadRecordsData keeps its own, so that onRecord
   // may read records too.
   TReadPlan readPlan_;

@@ -331,7 +331,7 @@ void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
   if (buffers.Count() < fieldDefs_.Count()) DatabaseError(msg::kBuffersDoNotFit);
   TFileLockGuard lock(file_);
   try {
-    Refresh();
+    Refresh(true);
     if (needsRecovery_) Recover();
   } catch (...) {
     RefreshAfterFailure();
