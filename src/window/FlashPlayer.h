@@ -46,12 +46,15 @@ class TFlashPlayer : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void StopTransfer();
+  void Fetch(const QUrl& url);
   void OnReadyRead();
   void OnFinished();
   void Settle(TPreview preview);
 
   QNetworkAccessManager* network_;
   QPointer<QNetworkReply> reply_;
+  int lookupId_ = -1;  // the host look-up in flight before a request, or -1
   QString movie_;
   QString fileName_;
   TPreview preview_ = TPreview::pvNone;

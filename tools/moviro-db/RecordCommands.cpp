@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Command.h"
+#include "RecordFilter.h"
 #include "ValueConversion.h"
 #include "base/Text.h"
 #include "engine/DatabaseError.h"
@@ -289,7 +290,8 @@ std::string JsonName(const std::string& name) {
 // run reads (adjacent records with one read, their slots decoded in one
 // batch) and the text is handed to the output stream in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& sink, bool first, int& skipped) {
+               int format, std::ostream& sink, bool first, int& skipped, const std::string* filter,
+               engine::TFilterOptions filterOptions) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -302,6 +304,10 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   engine::TTinyFieldDefs& defs = table.FieldDefs();
   const int32_t fields = defs.Count();
   engine::TRecordImage rec(table);
+  // Only the records the filter text accepts (parsed before anything is printed).
+  std::unique_ptr<RecordFilter> accepts;
+  if (filter != nullptr)
+    accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
   Progress progress("dump", list->Count());
   std::ostringstream out;
   constexpr std::streamoff kPiece = 1 << 16;
@@ -334,6 +340,10 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
     const int32_t recno = list->At(p).RecIndex;
     std::string row;
     try {
+      if (accepts && !accepts->Accepts()) {
+        progress.Update(p + 1);
+        return;
+      }
       std::ostringstream line;
       if (format == 1) {
         line << "{";
@@ -391,12 +401,19 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
-  const Args args = ParseArgs(raw, {"--json", "--csv"}, {"--index"});
+  const Args args =
+      ParseArgs(raw, {"--json", "--csv"}, {"--index", "--filter", "--filter-options"});
   if (args.positional.empty() || args.positional.size() > 2)
     throw EUsage("FILE and at most one TABLE are expected");
   if (args.Has("--json") && args.Has("--csv")) throw EUsage("--json and --csv exclude each other");
   const int format = args.Has("--json") ? 1 : args.Has("--csv") ? 2 : 0;
   const std::string* indexName = args.Option("--index");
+  const std::string* filter = args.Option("--filter");
+  const std::string* filterOptions = args.Option("--filter-options");
+  if (filterOptions != nullptr && filter == nullptr)
+    throw EUsage("--filter-options needs --filter");
+  const engine::TFilterOptions options = filterOptions ? ParseFilterOptions(*filterOptions) : 0;
+  if (filter != nullptr && filter->empty()) filter = nullptr;  // an empty filter accepts all
   auto io = OpenDatabase(args.positional[0], true, args);
   std::vector<std::string> names;
   if (args.positional.size() == 2) {
@@ -408,7 +425,7 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
   if (format == 1) out << "{";
   int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped, filter, options);
   if (format == 1) out << "}\n";
   return skipped == 0 ? 0 : 1;
 }
@@ -470,14 +487,23 @@ MOVIRO_DB_COMMAND({"insert", "FILE TABLE --json ROWS",
                    "is checked, also against the table's and each other's unique keys, before\n"
                    "the first is written. Prints the record number of each new record.\n",
                    RunInsert});
-MOVIRO_DB_COMMAND({"dump", "FILE [TABLE] [--index NAME] [--json|--csv]",
+MOVIRO_DB_COMMAND({"dump",
+                   "FILE [TABLE] [--index NAME] [--json|--csv] [--filter EXPR "
+                   "[--filter-options case-insensitive,no-partial]]",
                    "Prints the live records of TABLE (or of every table) in physical order or\n"
                    "in the order of index NAME, as tab-separated text, JSON or CSV; blobs as\n"
                    "base64. Each record starts with its record number. The JSON is exact and\n"
                    "insert takes it back: floats in their shortest exact form, dates and times\n"
                    "with milliseconds, text that is not UTF-8 as {\"hex\": ...}; a stored value\n"
                    "that is no valid date or time shows as its number, a float that is not\n"
-                   "finite as null.\n",
+                   "finite as null.\n"
+                   "--filter EXPR prints only the records the filter text accepts, in the\n"
+                   "engine's filter language: \"[level] = 3 AND UPPER(name) LIKE 'A%'\",\n"
+                   "comparisons, LIKE, IN (...), AND, OR, NOT, arithmetic and the functions\n"
+                   "UPPER, LOWER, SUBSTRING, TRIM, TRIMLEFT, TRIMRIGHT, YEAR, MONTH, DAY, HOUR,\n"
+                   "MINUTE, SECOND and GETDATE; 'Sm*' compared with = matches every text that\n"
+                   "starts with Sm unless no-partial is given; case-insensitive compares and\n"
+                   "matches texts without regard to case.\n",
                    RunDump});
 MOVIRO_DB_COMMAND({"delete", "FILE TABLE --record N", "Marks record number N of TABLE deleted.\n",
                    RunDelete});
