@@ -299,6 +299,8 @@ class TTinyTableIO : public TBlobFetcher {
   std::vector<uint8_t> scratchKey_;
   std::vector<uint8_t> scratchFixed_;
   std::vector<uint8_t> scratchHeader_;  // Refresh's read of the table header
+  std::vector<uint8_t> scratchAppend_;  // an appended record's fixed part
+  std::vector<uint8_t> scratchSlot_;    // an appended value in its slot's size
   // ReadRecordData's plan; ReadRecordsData keeps its own, so that onRecord
   // may read records too.
   TReadPlan readPlan_;

@@ -415,8 +415,12 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
 
   // Blobs are encoded before the first write, so that a coding error leaves
   // the file untouched and the space needed is known.
-  std::vector<TMemoryStream> plain(static_cast<size_t>(fieldCount));
-  std::vector<TMemoryStream> encoded(static_cast<size_t>(fieldCount));
+  bool hasBlobs = false;
+  for (int32_t f = 0; f < fieldCount && !hasBlobs; ++f)
+    hasBlobs = IsBlobType(fieldDefs_.Items(f).FieldType);
+  const size_t blobSlots = hasBlobs ? static_cast<size_t>(fieldCount) : 0;
+  std::vector<TMemoryStream> plain(blobSlots);
+  std::vector<TMemoryStream> encoded(blobSlots);
   int64_t need = recSize_;
   if (newBlock)
     need += format::kRecordTabBlockSize + int64_t{format::kIndexTabBlockSize} * indexCount;
@@ -433,10 +437,11 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   const int32_t recBlock = newBlock ? static_cast<int32_t>(fileSize) : -1;
   const int32_t dataOffset =
       static_cast<int32_t>(newBlock ? fileSize + format::kRecordTabBlockSize : fileSize);
-  std::vector<uint8_t> fixed(static_cast<size_t>(recSize_), 0);
+  std::vector<uint8_t>& fixed = scratchAppend_;
+  fixed.assign(static_cast<size_t>(recSize_), 0);
   int64_t end = int64_t{dataOffset} + recSize_;
-  std::vector<int64_t> blobAt(static_cast<size_t>(fieldCount), 0);
-  std::vector<uint8_t> slot;
+  std::vector<int64_t> blobAt(blobSlots, 0);
+  std::vector<uint8_t>& slot = scratchSlot_;
   for (int32_t f = 0; f < fieldCount; ++f) {
     uint8_t* place = fixed.data() + fieldOffsets_[f];
     if (IsBlobType(fieldDefs_.Items(f).FieldType)) {
@@ -530,7 +535,10 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
 
   ResizeKeyCache(n + 1);
   for (int32_t f = 0; f < fieldCount; ++f) {
-    if (IsBlobType(fieldDefs_.Items(f).FieldType)) continue;
+    // Only index fields are cached.
+    if (IsBlobType(fieldDefs_.Items(f).FieldType) ||
+        keyCache_[static_cast<size_t>(f)].slotSize == 0)
+      continue;
     CopyIntoSlot(buffers.Items(f), slot, SlotSize(f));
     CacheKeySlot(n, f, slot.data());
   }
