@@ -9,7 +9,6 @@
 #include "engine/TDEDataSet.h"
 #include "engine/TinyDatabase.h"
 #include "framework/FieldDefs.h"
-#include "platform/posix/PosixServices.h"
 
 namespace engine {
 

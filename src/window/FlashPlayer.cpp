@@ -67,14 +67,19 @@ void TFlashPlayer::SetMovie(const QString& url) {
   // look-up is still running when the window closes makes the network layer
   // warn that it cannot report the look-up's failure. A finished look-up is
   // cached, so the request does not look the host up again.
-  lookupId_ = QHostInfo::lookupHost(parsed.host(), this, [this, parsed](const QHostInfo& info) {
-    lookupId_ = -1;
-    if (info.error() != QHostInfo::NoError) {
-      Settle(TPreview::pvFailed);
-      return;
-    }
-    Fetch(parsed);
-  });
+  // (The slot is named rather than a closure: the network layer never frees
+  // the closure of a look-up that is aborted or still running at exit.)
+  pending_ = parsed;
+  lookupId_ = QHostInfo::lookupHost(parsed.host(), this, SLOT(OnHostLookedUp(QHostInfo)));
+}
+
+void TFlashPlayer::OnHostLookedUp(const QHostInfo& info) {
+  lookupId_ = -1;
+  if (info.error() != QHostInfo::NoError) {
+    Settle(TPreview::pvFailed);
+    return;
+  }
+  Fetch(pending_);
 }
 
 void TFlashPlayer::Fetch(const QUrl& url) {

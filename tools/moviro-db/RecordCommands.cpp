@@ -2,13 +2,14 @@
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <numeric>
-#include <sstream>
+#include <string_view>
 
 #include "Command.h"
 #include "RecordFilter.h"
@@ -287,9 +288,25 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Quotes the text from out[from] on as CSV wants it, when it holds a comma, a
+// quote or a line break.
+void CsvQuoteFrom(std::string& out, size_t from) {
+  const std::string_view text = std::string_view(out).substr(from);
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return;
+  const std::string quoted = CsvQuote(std::string(text));
+  out.resize(from);
+  out += quoted;
+}
+
+void AppendRecno(std::string& out, int32_t recno) {
+  char text[16];
+  out.append(text, std::to_chars(text, text + sizeof text, recno).ptr);
+}
+
 // Adds the records left out (unreadable) to skipped. The records come through
 // run reads (adjacent records with one read, their slots decoded in one
-// batch) and the text is handed to the output stream in large pieces.
+// batch); their text is appended to one buffer that goes to the output stream
+// in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
                int format, std::ostream& sink, bool first, int& skipped, const std::string* filter,
                engine::TFilterOptions filterOptions, const platform::Services& services) {
@@ -310,24 +327,28 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   if (filter != nullptr)
     accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions, services);
   Progress progress("dump", list->Count());
-  std::ostringstream out;
-  constexpr std::streamoff kPiece = 1 << 16;
+  constexpr size_t kPiece = 1 << 16;
+  std::string out;
+  out.reserve(2 * kPiece);
   auto flush = [&] {
-    sink << out.view();
-    out.str(std::string());
+    sink.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
   };
   // A field of that name takes the place of the record number in JSON.
   const bool jsonRecno = defs.IndexOf("recno") < 0;
+  // JSON: each field's name as a member key, written once.
+  std::vector<std::string> keys;
   if (format == 1) {
-    if (!first) out << ",\n";
-    out << JsonName(table.TableName()) << ": [";
+    if (!first) out += ",\n";
+    out += JsonName(table.TableName()) + ": [";
+    for (int32_t f = 0; f < fields; ++f) keys.push_back(JsonName(defs.Items(f).Name()) + ": ");
   } else {
-    if (!first) out << "\n";
-    if (format == 0) out << "# " << table.TableName() << "\n";
-    out << "recno";
+    if (!first) out += "\n";
+    if (format == 0) out += "# " + table.TableName() + "\n";
+    out += "recno";
     for (int32_t f = 0; f < fields; ++f)
-      out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
-    out << "\n";
+      out += format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name());
+    out += "\n";
   }
   // A record that cannot be read or decoded (a damaged file) is reported and
   // left out; the dump goes on with the next.
@@ -339,42 +360,45 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   int32_t written = 0;
   auto emit = [&](int32_t p) {
     const int32_t recno = list->At(p).RecIndex;
-    std::string row;
+    const size_t start = out.size();
     try {
       if (accepts && !accepts->Accepts()) {
         progress.Update(p + 1);
         return;
       }
-      std::ostringstream line;
       if (format == 1) {
-        line << "{";
+        out += written ? ",\n  {" : "\n  {";
         const char* separator = "";
         if (jsonRecno) {
-          line << "\"recno\": " << recno;
+          out += "\"recno\": ";
+          AppendRecno(out, recno);
           separator = ", ";
         }
         for (int32_t f = 0; f < fields; ++f) {
-          line << separator << JsonName(defs.Items(f).Name()) << ": "
-               << FieldJson(rec, defs.Items(f), f).dump();
+          out += separator;
+          out += keys[static_cast<size_t>(f)];
+          AppendFieldJson(rec, defs.Items(f), f, out);
           separator = ", ";
         }
-        line << "}";
+        out += '}';
       } else {
-        line << recno;
-        for (int32_t f = 0; f < fields; ++f)
-          line << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
-        line << "\n";
+        AppendRecno(out, recno);
+        for (int32_t f = 0; f < fields; ++f) {
+          out += format == 0 ? '\t' : ',';
+          const size_t at = out.size();
+          AppendFieldText(rec, f, out);
+          if (format == 2) CsvQuoteFrom(out, at);
+        }
+        out += '\n';
       }
-      row = line.str();
     } catch (const std::exception& e) {
+      out.resize(start);
       leaveOut(recno, e);
       return;
     }
-    if (format == 1) out << (written ? ",\n  " : "\n  ");
-    out << row;
     ++written;
     progress.Update(p + 1);
-    if (out.tellp() >= kPiece) flush();
+    if (out.size() >= kPiece) flush();
   };
   // What was dumped before an error that ends the dump is still written out.
   try {
@@ -397,7 +421,7 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
     flush();
     throw;
   }
-  if (format == 1) out << (written ? "\n]" : "]");
+  if (format == 1) out += written ? "\n]" : "]";
   flush();
 }
 

@@ -1,5 +1,5 @@
-// ICU-backed collation. Each instance owns two opened collators (case-sensitive and
-// case-blind); ucol_strcollUTF8 only reads them, so concurrent Compare calls are safe.
+// The POSIX backend of the collation: ICU. Each instance owns two opened collators (case-sensitive
+// and case-blind); ucol_strcollUTF8 only reads them, so concurrent Compare calls are safe.
 #include "platform/Collation.h"
 
 #include <unicode/ucol.h>
