@@ -174,7 +174,7 @@ TEST(Win32Locale, ReadsDatesAndTimesAsTheSystemDoes) {
   const char separator = locale.DecimalSeparator();
   EXPECT_TRUE(separator == '.' || separator == ',');
   EXPECT_EQ(&locale.TextCollation(), &UserCollation());
-  EXPECT_GE(locale.Now().Year, 2023);
+  EXPECT_GE(Win32Services(IdleTimers()).Clock.LocalNow().Year, 2023);
 }
 
 TEST(Win32Services, CarriesTheSystemsBackends) {

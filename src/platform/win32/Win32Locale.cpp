@@ -2,9 +2,9 @@
 // (GetLocaleInfoEx), the system's conversion of date and time texts (VarDateFromStr for the
 // user's locale), the user's collation and the local time (GetLocalTime). Texts in the tree
 // are UTF-8, so the lead-byte rules are UTF-8's.
-#include <chrono>
 #include <cmath>
 
+#include "base/Calendar.h"
 #include "platform/Collation.h"
 #include "platform/LocalTime.h"
 #include "platform/Locale.h"
@@ -34,16 +34,16 @@ LocalTime FromAutomationDate(double date) {
     ms -= 86400000;
     day += date < 0 ? -1 : 1;
   }
-  using namespace std::chrono;
-  const year_month_day ymd{sys_days{year{1899} / December / 30} + days{day}};
+  const base::CivilDate civil = base::DateOfDayNumber(day + base::kDateDelta);
+  const base::ClockTime time = base::TimeOfMs(ms);
   LocalTime t;
-  t.Year = static_cast<int>(ymd.year());
-  t.Month = static_cast<int32_t>(static_cast<unsigned>(ymd.month()));
-  t.Day = static_cast<int32_t>(static_cast<unsigned>(ymd.day()));
-  t.Hour = static_cast<int32_t>(ms / 3600000);
-  t.Minute = static_cast<int32_t>(ms / 60000 % 60);
-  t.Second = static_cast<int32_t>(ms / 1000 % 60);
-  t.MilliSecond = static_cast<int32_t>(ms % 1000);
+  t.Year = civil.Year;
+  t.Month = civil.Month;
+  t.Day = civil.Day;
+  t.Hour = time.Hour;
+  t.Minute = time.Minute;
+  t.Second = time.Second;
+  t.MilliSecond = time.MilliSecond;
   return t;
 }
 
@@ -91,8 +91,6 @@ class Win32Locale final : public Locale {
 
   const Collation& TextCollation() const override { return UserCollation(); }
 
-  LocalTime Now() const override { return LocalNow(); }
-
  private:
   // The whole text (blanks around it aside) as the system reads it; nullopt otherwise.
   static std::optional<LocalTime> Parse(std::string_view text, ULONG flags) {
@@ -117,20 +115,6 @@ class Win32Locale final : public Locale {
 const Locale& UserLocale() {
   static const Win32Locale instance;
   return instance;
-}
-
-LocalTime LocalNow() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  LocalTime t;
-  t.Year = now.wYear;
-  t.Month = now.wMonth;
-  t.Day = now.wDay;
-  t.Hour = now.wHour;
-  t.Minute = now.wMinute;
-  t.Second = now.wSecond;
-  t.MilliSecond = now.wMilliseconds;
-  return t;
 }
 
 }  // namespace platform

@@ -21,6 +21,19 @@ class SystemClock : public Clock {
     return static_cast<int64_t>(ticks / 10000) - 11644473600000LL;
   }
   uint64_t SteadyMilliseconds() const override { return GetTickCount64(); }
+  LocalTime LocalNow() const override {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    LocalTime t;
+    t.Year = now.wYear;
+    t.Month = now.wMonth;
+    t.Day = now.wDay;
+    t.Hour = now.wHour;
+    t.Minute = now.wMinute;
+    t.Second = now.wSecond;
+    t.MilliSecond = now.wMilliseconds;
+    return t;
+  }
 };
 
 class IdleTimer : public Timer {
