@@ -88,7 +88,7 @@ void TTinyDatabase::DoConnect() {
   LoadTableIOs();
 }
 
-void TTinyDatabase::LoadTableIOs() {
+std::vector<std::string> TTinyDatabase::LoadTableDefs() {
   std::vector<std::string> names;
   fileIO_->GetTableNames(names);
   tableDefs_.Clear();
@@ -97,6 +97,11 @@ void TTinyDatabase::LoadTableIOs() {
     def.SetName(names[i]);
     def.TableIdx = static_cast<int32_t>(i);
   }
+  return names;
+}
+
+void TTinyDatabase::LoadTableIOs() {
+  const std::vector<std::string> names = LoadTableDefs();
   tableIOs_.clear();
   for (const std::string& name : names) {
     auto table = std::make_unique<TTinyTableIO>(*fileIO_);
@@ -175,14 +180,7 @@ bool TTinyDatabase::CreateTable(const std::string& tableName,
   CheckCanAccess();
   CheckReadOnly();
   if (!fileIO_->CreateTable(tableName, fields)) return false;
-  std::vector<std::string> names;
-  fileIO_->GetTableNames(names);
-  tableDefs_.Clear();
-  for (size_t i = 0; i < names.size(); ++i) {
-    TTinyTableDef& def = tableDefs_.Add();
-    def.SetName(names[i]);
-    def.TableIdx = static_cast<int32_t>(i);
-  }
+  const std::vector<std::string> names = LoadTableDefs();
   // Table objects already in use stay; the new table gets its own.
   auto table = std::make_unique<TTinyTableIO>(*fileIO_);
   table->SetTableName(names.empty() ? tableName : names.back());

@@ -117,6 +117,8 @@ class TTinyDatabase : public framework::TComponent, public TTinyDatabaseLink {
   void CheckDatabaseName();
   void CheckSessionName(bool required);
   void SetSession(TTinySession* session);
+  // The table definitions anew from the file; the table names in the file's order.
+  std::vector<std::string> LoadTableDefs();
   void LoadTableIOs();
   void FlushTimerTick();
   // The session this database belonged to is being freed: join fallback (may be null).

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "engine/StorageTestSupport.h"
 #include "engine/TableCheck.h"
 #include "engine/TableTestSupport.h"
 #include "engine/TinyTableIO.h"
@@ -17,16 +18,8 @@ namespace {
 
 using table_test::RecordImage;
 
-std::vector<uint8_t> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using storage_test::ReadAll;
+using storage_test::WriteAll;
 
 TEST(RepairCommandTest, RebuildsChainsAndDropsWhatHasNoData) {
   table_test::TempDir dir;
@@ -52,7 +45,7 @@ TEST(RepairCommandTest, RebuildsChainsAndDropsWhatHasNoData) {
     recBlock = table.RecTabBlockOffsets()[0];
     idxBlock = table.IdxTabBlockOffsets()[0][0];
   }
-  std::vector<uint8_t> bytes = Bytes(path);
+  std::vector<uint8_t> bytes = ReadAll(path);
   auto put32 = [&](int64_t at, int32_t v) { format::EncodeInt32(bytes.data() + at, v); };
   // by_k: 10 (record 1) links to 40 (record 0), skipping 20 and 30.
   put32(idxBlock + 4 + 8 * 1 + 4, 0);
@@ -61,7 +54,7 @@ TEST(RepairCommandTest, RebuildsChainsAndDropsWhatHasNoData) {
   // A directory entry whose header was never written.
   put32(2789, 2);
   put32(2789 + 8 + 4, static_cast<int32_t>(bytes.size()));
-  Put(path, bytes);
+  WriteAll(path, bytes);
 
   std::string out;
   EXPECT_EQ(table_test::RunMoviroDb("check '" + path + "'", &out), 1) << out;
@@ -69,12 +62,12 @@ TEST(RepairCommandTest, RebuildsChainsAndDropsWhatHasNoData) {
   EXPECT_NE(out.find("would repair: table \"t\": record 4"), std::string::npos) << out;
   EXPECT_NE(out.find("would repair: 1 table directory entry"), std::string::npos) << out;
   EXPECT_NE(out.find("index \"by_k\""), std::string::npos) << out;
-  EXPECT_EQ(Bytes(path), bytes);
+  EXPECT_EQ(ReadAll(path), bytes);
   EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
 
   EXPECT_EQ(table_test::RunMoviroDb("repair '" + path + "'", &out), 0) << out;
   EXPECT_NE(out.find("put aside as " + path + ".bak"), std::string::npos) << out;
-  EXPECT_EQ(Bytes(path + ".bak"), bytes);
+  EXPECT_EQ(ReadAll(path + ".bak"), bytes);
   EXPECT_EQ(table_test::RunMoviroDb("check '" + path + "'", &out), 0) << out;
   EXPECT_EQ(table_test::RunMoviroDb("repair '" + path + "'", &out), 0) << out;
   EXPECT_NE(out.find("nothing to repair"), std::string::npos) << out;
@@ -115,9 +108,9 @@ TEST(RepairCommandTest, DumpGoesOnAfterARecordItCannotRead) {
     }
     secondFixed = table.PhysicalList().At(1).DataOffset;
   }
-  std::vector<uint8_t> bytes = Bytes(path);
+  std::vector<uint8_t> bytes = ReadAll(path);
   format::EncodeInt32(bytes.data() + secondFixed + 4 + 4, 1 << 30);  // blob length
-  Put(path, bytes);
+  WriteAll(path, bytes);
   std::string out;
   EXPECT_EQ(table_test::RunMoviroDb("dump '" + path + "' t", &out), 1);
   EXPECT_NE(out.find("record 1 cannot be read"), std::string::npos) << out;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "engine/StorageTestSupport.h"
 #include "engine/TableTestSupport.h"
 
 namespace engine {
@@ -14,16 +15,8 @@ namespace {
 
 using table_test::RecordImage;
 
-std::vector<uint8_t> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using storage_test::ReadAll;
+using storage_test::WriteAll;
 
 struct Layout {
   int32_t recBlock;
@@ -121,9 +114,9 @@ TEST(TableCheckTest, ReportsEachKindOfDamage) {
     table_test::FastLockLink link;
     const std::string path = dir.File("d.dat");
     const Layout layout = Build(path, link, {.compress = true});
-    auto bytes = Bytes(path);
+    auto bytes = ReadAll(path);
     c.damage(bytes, layout);
-    Put(path, bytes);
+    WriteAll(path, bytes);
     auto io = table_test::OpenDb(path, &link);
     const auto issues = CheckDatabaseFile(*io);
     bool found = false;
@@ -158,9 +151,9 @@ TEST(TableCheckTest, FindsDamageInsideARunOfAdjacentRecords) {
     auto io = table_test::OpenDb(path, &link);
     EXPECT_TRUE(CheckDatabaseFile(*io).empty());
   }
-  auto bytes = Bytes(path);
+  auto bytes = ReadAll(path);
   bytes[static_cast<size_t>(fifth) + 4 + 5] ^= 1;  // the text slot's last byte
-  Put(path, bytes);
+  WriteAll(path, bytes);
   auto io = table_test::OpenDb(path, &link);
   const auto issues = CheckDatabaseFile(*io);
   ASSERT_EQ(issues.size(), 1u);
@@ -175,7 +168,7 @@ TEST(TableCheckTest, MutatedFilesAreCheckedToTheEnd) {
   const std::string seed = dir.File("seed.dat");
   const std::string path = dir.File("m.dat");
   Build(seed, link, {.encrypt = true, .compress = true});
-  const std::vector<uint8_t> clean = Bytes(seed);
+  const std::vector<uint8_t> clean = ReadAll(seed);
   for (uint32_t s = 1; s <= 300; ++s) {
     SCOPED_TRACE("seed " + std::to_string(s));
     std::mt19937 rng(s);
@@ -184,7 +177,7 @@ TEST(TableCheckTest, MutatedFilesAreCheckedToTheEnd) {
     for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k)
       bytes[2789 + rng() % (bytes.size() - 2789)] = static_cast<uint8_t>(rng());
     if (rng() % 8 == 0) bytes.resize(3821 + rng() % (bytes.size() - 3821));
-    Put(path, bytes);
+    WriteAll(path, bytes);
     auto io = table_test::OpenDb(path, &link);
     EXPECT_NO_THROW(CheckDatabaseFile(*io));
   }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/DatabaseError.h"
+#include "engine/StorageTestSupport.h"
 #include "engine/TableTestSupport.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDBFormat.h"
@@ -19,10 +20,7 @@ namespace {
 using table_test::RecordImage;
 namespace fmt = format;
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using storage_test::ReadAll;
 
 int32_t I32(const std::vector<uint8_t>& b, int64_t at) {
   return fmt::DecodeInt32(b.data() + at);
@@ -133,7 +131,7 @@ TEST_F(TableIOTest, FirstRecordPlacement) {
   rec.Set<int32_t>(0, 42).SetText(1, "abc");
   table_->AppendRecordData(rec.Buffers(), false);
 
-  const auto bytes = FileBytes(path_);
+  const auto bytes = ReadAll(path_);
   const int32_t th = TableHeaderOffset();
   const int32_t recSize = 4 + 8;
   EXPECT_EQ(I32(bytes, th + 33), before);  // record-table offset
@@ -161,7 +159,7 @@ TEST_F(TableIOTest, FirstRecordPlacement) {
   // The second record's fixed part goes to the end of the file, no block between.
   rec.Set<int32_t>(0, 7).SetText(1, "b");
   table_->AppendRecordData(rec.Buffers(), false);
-  const auto after = FileBytes(path_);
+  const auto after = ReadAll(path_);
   EXPECT_EQ(I32(after, before + 4 + 5), block);
   EXPECT_EQ(static_cast<int64_t>(after.size()), block + recSize);
 }
@@ -175,7 +173,7 @@ TEST_F(TableIOTest, EveryThousandTwentyFourthRecordStartsLinkedBlocks) {
   }
   ASSERT_EQ(table_->RecTabBlockOffsets().size(), 3u);
   ASSERT_EQ(table_->IdxTabBlockOffsets()[0].size(), 3u);
-  const auto bytes = FileBytes(path_);
+  const auto bytes = ReadAll(path_);
   for (int k = 0; k < 3; ++k) {
     const int32_t rb = table_->RecTabBlockOffsets()[k];
     const int32_t ib = table_->IdxTabBlockOffsets()[0][k];
@@ -208,7 +206,7 @@ TEST_P(BlobAreaTest, AreaIsLengthRoundedUpPastNextMultipleOf64) {
   rec.Set<int32_t>(0, 2).SetBlob(1, "x");
   table_->AppendRecordData(rec.Buffers(), false);
 
-  const auto bytes = FileBytes(path_);
+  const auto bytes = ReadAll(path_);
   const int32_t fixed = table_->PhysicalList().At(0).DataOffset;
   const fmt::TBlobHeader blob = fmt::TBlobHeader::DecodeFrom(&bytes[fixed + 4]);
   const int32_t area = length - length % 64 + 64;
@@ -454,7 +452,7 @@ TEST_F(TableIOTest, DeletedRecordsLeaveListsButStayInChains) {
   EXPECT_EQ(table_->ListOfIndex(0).At(0).RecIndex, 1);
   EXPECT_EQ(table_->ListOfIndex(0).At(1).RecIndex, 0);
   // On disk the chain still runs 1 -> 2 -> 0.
-  const auto bytes = FileBytes(path_);
+  const auto bytes = ReadAll(path_);
   const int32_t b = table_->IdxTabBlockOffsets()[0][0];
   EXPECT_EQ(table_->TableHeader().IndexHeader[0].StartIndex, 1);
   EXPECT_EQ(I32(bytes, b + 4 + 8 * 1 + 4), 2);
@@ -485,7 +483,7 @@ TEST_F(TableIOTest, LongChainsLoadAsALinkByLinkWalkGivesThem) {
   }
   for (int32_t p = 650; p > 0; p -= 61) table_->DeleteRecordData(p);
   Reopen();
-  const std::vector<uint8_t> clean = FileBytes(path_);
+  const std::vector<uint8_t> clean = ReadAll(path_);
   const int32_t total = table_->TableHeader().RecordTotal;
   const int32_t head = table_->TableHeader().IndexHeader[0].StartIndex;
   const std::vector<int32_t> blocks(table_->IdxTabBlockOffsets()[0].begin(),
