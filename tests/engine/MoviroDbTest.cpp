@@ -20,20 +20,10 @@
 
 namespace {
 
-struct Result {
-  int status;
-  std::string output;  // stdout and stderr
-};
+using Result = storage_test::CommandResult;  // output: stdout and stderr
 
 Result RunTool(const std::string& args) {
-  const std::string command = std::string(MOVIRO_DB_PATH) + " " + args + " 2>&1 </dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  Result r{-1, ""};
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.output.append(buf, n);
-  const int status = ::pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return storage_test::RunCommand(std::string(MOVIRO_DB_PATH) + " " + args + " 2>&1 </dev/null");
 }
 
 size_t Count(const std::string& text, const std::string& part) {

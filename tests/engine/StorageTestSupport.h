@@ -2,8 +2,10 @@
 // file access through the platform layer and the message of a database error.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,23 @@ class TempDir {
  private:
   std::string path_;
 };
+
+struct CommandResult {
+  int status;          // the exit status, -1 when the command did not exit
+  std::string output;  // what it printed
+};
+
+// Runs a shell command line to its end.
+inline CommandResult RunCommand(const std::string& command) {
+  CommandResult r{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.output.append(buf, n);
+  const int status = ::pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
 
 inline std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EngineServicesEnvironment.h"
+#include "StorageTestSupport.h"
 #include "engine/BlobStreams.h"
 #include "engine/FieldBuffers.h"
 #include "engine/RecordImage.h"
@@ -124,16 +125,11 @@ class RecordImage {
 // Runs moviro-db with args (and the test password in its environment); returns
 // the exit status and puts standard output into out.
 inline int RunMoviroDb(const std::string& args, std::string* out = nullptr) {
-  const std::string command = std::string("MOVIRO_DB_PASSWORD=") + kPassword + " '" +
-                              MOVIRO_DB_PROGRAM + "' " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::string text;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-  const int status = ::pclose(pipe);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const storage_test::CommandResult r =
+      storage_test::RunCommand(std::string("MOVIRO_DB_PASSWORD=") + kPassword + " '" +
+                               MOVIRO_DB_PROGRAM + "' " + args + " 2>&1");
+  if (out) *out = r.output;
+  return r.status;
 }
 
 }  // namespace table_test
