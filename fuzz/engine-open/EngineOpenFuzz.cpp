@@ -15,7 +15,7 @@
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/doubles/MemFileSystem.h"
-#include "platform/posix/PosixServices.h"
+#include "platform/doubles/TestServices.h"
 
 namespace {
 
@@ -62,10 +62,10 @@ void ReadEverything(engine::TTinyDBFileIO& io) {
 }
 
 // The engine compares names and keys with the collation of the session list's services; a
-// program of its own (not the corpus replay, which has them) sets this system's.
+// program of its own (not the corpus replay, which has them) sets the doubles'.
 void EnsureServices() {
-  static const platform::Services services = platform::PosixServices(platform::IdleTimers());
-  if (!engine::Sessions().Services()) engine::Sessions().SetServices(&services);
+  static const platform::TestServices services;
+  if (!engine::Sessions().Services()) engine::Sessions().SetServices(&services.Get());
 }
 
 }  // namespace

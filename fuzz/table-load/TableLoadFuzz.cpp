@@ -18,7 +18,7 @@
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/doubles/MemFileSystem.h"
-#include "platform/posix/PosixServices.h"
+#include "platform/doubles/TestServices.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ void Exercise(TTinyDBFileIO& io, const std::string& name) {
 }
 
 // The engine compares names and keys with the collation of the session list's services; a
-// program of its own (not the corpus replay, which has them) sets this system's.
+// program of its own (not the corpus replay, which has them) sets the doubles'.
 void EnsureServices() {
-  static const platform::Services services = platform::PosixServices(platform::IdleTimers());
-  if (!engine::Sessions().Services()) engine::Sessions().SetServices(&services);
+  static const platform::TestServices services;
+  if (!engine::Sessions().Services()) engine::Sessions().SetServices(&services.Get());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/BlobStreams.h"
+#include "engine/EngineServicesEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Replays the corpus of the database-opening fuzz target.
 #include "FuzzCorpusReplay.h"
+#include "engine/EngineServicesEnvironment.h"
 
 namespace {
 

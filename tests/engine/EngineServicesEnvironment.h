@@ -7,7 +7,11 @@
 
 #include "engine/TinySession.h"
 #include "platform/doubles/ManualTimers.h"
+#ifdef _WIN32
+#include "platform/win32/Win32Services.h"
+#else
 #include "platform/posix/PosixServices.h"
+#endif
 
 namespace engine_test {
 
@@ -21,7 +25,11 @@ class EngineServices : public ::testing::Environment {
   }
 
  private:
+#ifdef _WIN32
+  platform::Services services_ = platform::Win32Services(Timers());
+#else
   platform::Services services_ = platform::PosixServices(Timers());
+#endif
 };
 
 inline ::testing::Environment* const kEngineServices =

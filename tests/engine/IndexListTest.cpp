@@ -1,3 +1,4 @@
+#include "engine/EngineServicesEnvironment.h"
 #include "engine/IndexList.h"
 
 #include <gtest/gtest.h>

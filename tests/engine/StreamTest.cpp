@@ -1,5 +1,6 @@
 // Streams: memory and file streams through the TStream contract, and the
 // flushed state of the database file stream.
+#include "engine/EngineServicesEnvironment.h"
 #include "framework/Stream.h"
 
 #include <gtest/gtest.h>

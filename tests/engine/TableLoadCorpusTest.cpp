@@ -1,5 +1,6 @@
 // Replays the table-load fuzz corpus through the fuzz target.
 #include "FuzzCorpusReplay.h"
+#include "engine/EngineServicesEnvironment.h"
 
 namespace {
 

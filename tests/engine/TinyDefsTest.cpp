@@ -1,3 +1,4 @@
+#include "engine/EngineServicesEnvironment.h"
 #include "engine/TinyDefs.h"
 
 #include <gtest/gtest.h>
