@@ -26,4 +26,8 @@ class Timers {
   virtual std::unique_ptr<Timer> CreateTimer() = 0;
 };
 
+// Timers for a process without an event loop: they can be started and stopped, but no tick
+// ever runs.
+Timers& IdleTimers();
+
 }  // namespace platform

@@ -30,8 +30,4 @@ ModuleLoader& SystemModuleLoader();
 // The system clock.
 Clock& PosixClock();
 
-// Timers for a process without an event loop: they can be started and stopped, but no tick
-// ever runs.
-Timers& IdleTimers();
-
 }  // namespace platform

@@ -36,31 +36,11 @@ class SystemClock : public Clock {
   }
 };
 
-class IdleTimer : public Timer {
- public:
-  void Start(uint32_t, std::function<void()>) override { running_ = true; }
-  void Stop() override { running_ = false; }
-  bool Running() const override { return running_; }
-
- private:
-  bool running_ = false;
-};
-
-class IdleTimerSource : public Timers {
- public:
-  std::unique_ptr<Timer> CreateTimer() override { return std::make_unique<IdleTimer>(); }
-};
-
 }  // namespace
 
 Clock& Win32Clock() {
   static SystemClock clock;
   return clock;
-}
-
-Timers& IdleTimers() {
-  static IdleTimerSource timers;
-  return timers;
 }
 
 Services Win32Services(Timers& timers) {

@@ -33,9 +33,6 @@ ProcessStarter& Win32ProcessStarter();
 ModuleLoader& SystemModuleLoader();
 // The system clock.
 Clock& Win32Clock();
-// Timers for a process without an event loop: they can be started and stopped, but no tick
-// ever runs.
-Timers& IdleTimers();
 
 // True when the process runs under Wine rather than on Windows itself (the tests use it to
 // pass over the few places where Wine's system services differ from the real ones).
