@@ -17,9 +17,9 @@ struct TRecordRef {
 };
 
 // A counted B+-tree: leaves hold up to kLeafSize references in list order, inner
-// nodes up to kInnerSize children with the number of references below each.
-// At, Insert and Erase visit one node per level (O(log n)), each a short
-// contiguous scan, which keeps binary searches over the list cache-friendly.
+// nodes up to kInnerSize children with the running total of references below
+// them. At, Insert and Erase visit one node per level (O(log n)); in each inner
+// node the child is found by a binary search over the running totals.
 class TIndexList {
  public:
   static constexpr int32_t kLeafSize = 128;
@@ -50,7 +50,7 @@ class TIndexList {
   };
   struct Inner {
     int32_t count = 0;
-    int32_t sizes[kInnerSize];     // references below each child
+    int32_t ends[kInnerSize];      // references below children 0..i, together
     int32_t children[kInnerSize];  // node ids one level down
   };
   struct Split {
