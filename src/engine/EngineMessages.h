@@ -48,4 +48,30 @@ inline constexpr char kAutoIncExhausted[] = "自动增量字段的值超出范�
 inline constexpr char kFileSizeLimit[] = "数据库文件已达到大小上限";
 inline constexpr char kInvalidTypecast[] = "Invalid class typecast";
 
+// Database components and sessions.
+inline constexpr char kDatabaseNameMissing[] = "缺少数据库名称";
+inline constexpr char kDuplicateDatabaseName[] = "重复的数据库名称“%s”";
+inline constexpr char kInvalidSessionName[] = "无效的会话名称 %s";
+inline constexpr char kSessionNameMissing[] = "缺少会话名称";
+inline constexpr char kDuplicateSessionName[] = "重复的会话名称“%s”";
+inline constexpr char kDatabaseOpen[] = "不能在一个打开的数据库上执行此操作";
+inline constexpr char kSessionActive[] = "不能在一个活动的会话上执行此操作";
+inline constexpr char kAutoSessionNameSet[] = "当 AutoSessionName 启用时不能修改 SessionName";
+inline constexpr char kAutoSessionNameTwice[] =
+    "不能启用窗体或数据模块上多个会话的 AutoSessionName 属性";
+inline constexpr char kAutoSessionNameOther[] =
+    "当会话“%s”启用了 AutoSessionName 时不能将会话添加到窗体或数据模块";
+inline constexpr char kAccessDenied[] = "拒绝访问";
+inline constexpr char kReadOnlyDatabase[] = "不能修改只读数据库";
+// A process that did not give the engine its platform services.
+inline constexpr char kNoServices[] = "The database engine has no platform services";
+
+// Table datasets.
+inline constexpr char kBookmarkNotFound[] = "书签未找到";
+inline constexpr char kNoRecord[] = "没有记录";
+// Blob data goes through blob streams, never through the record buffer.
+inline constexpr char kBlobInRecordBuffer[] = "常规错误";
+inline constexpr char kCircularDataLink[] = "不允许循环数据链";
+inline constexpr char kNoActiveIndex[] = "当前没有激活的索引";
+
 }  // namespace engine::msg

@@ -232,6 +232,7 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
 }  // namespace
 
 void TTinyTableIO::LoadLists() {
+  ++listsVersion_;
   const int32_t total = std::max(header_.RecordTotal, 0);
   const int64_t fileSize = file_.FileSize();
   // Every counted record has a 5-byte entry in the file: a larger total is

@@ -72,6 +72,9 @@ class TTinyTableIO : public TBlobFetcher {
   const TIndexList& ListOfIndex(int32_t indexIdx) const { return indexLists_.at(indexIdx + 1); }
 
   int32_t GetPrimaryIndexIdx() const;
+  // Counts every (re)load of the lists: a dataset holding a copy of one knows
+  // from a changed count that its copy no longer describes the table.
+  uint64_t ListsVersion() const { return listsVersion_; }
 
   // Sign of key minus stored value of one field type: -1, 0 or 1. Text values
   // are zero-terminated within dataSize bytes and compare by the user's
@@ -277,6 +280,7 @@ class TTinyTableIO : public TBlobFetcher {
   TIntegerAry recTabBlockOffsets_;
   std::vector<TIntegerAry> idxTabBlockOffsets_;
   std::vector<TIndexList> indexLists_;
+  uint64_t listsVersion_ = 0;
   TIntegerAry fieldOffsets_;
   int32_t recSize_ = 0;
   int32_t autoIncFieldIdx_ = -1;

@@ -23,3 +23,8 @@ moviro_test(window_crossprocess_tests
 add_dependencies(window_crossprocess_tests companion_test_companion)
 target_compile_definitions(window_crossprocess_tests
   PRIVATE TEST_COMPANION_PATH="$<TARGET_FILE:companion_test_companion>")
+
+# The database login dialog.
+moviro_test(window_login_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TinyDBLoginFormTest.cpp
+  DEPS moviro_window Qt6::Test)

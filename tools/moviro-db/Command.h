@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/TinyDBFileIO.h"
+#include "engine/TinyDatabase.h"
+#include "engine/TinyTableIO.h"
 
 namespace moviro_db {
 
@@ -73,6 +75,17 @@ bool PasswordGiven(const Args& args);
 // can be decoded.
 std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, bool readOnly,
                                                     const Args& args);
+
+// A table of a database file opened the engine's way: through a database
+// component named by the file's path, whose password check asks the terminal
+// (through the engine's login prompt) when no password was given.
+struct OpenedTable {
+  std::unique_ptr<engine::TTinyDatabase> database;
+  engine::TTinyDBFileIO* io = nullptr;    // the database's file object
+  engine::TTinyTableIO* table = nullptr;  // the database's table object, open
+};
+OpenedTable OpenTableOf(const std::string& path, const std::string& tableName, bool readOnly,
+                        const Args& args);
 
 // Field type names ("ftString", "string" or the numeric code) and back.
 int32_t ParseFieldType(const std::string& text);

@@ -24,21 +24,6 @@ namespace {
 
 using engine::TTinyTableIO;
 
-struct OpenTable {
-  std::unique_ptr<engine::TTinyDBFileIO> io;
-  std::unique_ptr<TTinyTableIO> table;
-};
-
-OpenTable Open(const std::string& path, const std::string& tableName, bool readOnly,
-               const Args& args) {
-  OpenTable t;
-  t.io = OpenDatabase(path, readOnly, args);
-  t.table = std::make_unique<TTinyTableIO>(*t.io);
-  t.table->SetTableName(tableName);
-  t.table->Open();
-  return t;
-}
-
 // Holds the file lock of io for a scope.
 class FileLock {
  public:
@@ -260,7 +245,7 @@ int RunInsert(const std::vector<std::string>& raw, std::ostream& out) {
   if (rowsArg == nullptr) throw EUsage("--json ROWS is required");
   const Json document = ParseRowsJson(ReadRowsArgument(*rowsArg));
   const Json& rows = RowsOf(document, args.positional[1]);
-  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
+  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
   Batch batch(*t.table, rows);
   batch.Check(*t.io);
   Progress progress("insert", static_cast<int64_t>(rows.size()));
@@ -422,7 +407,7 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
   const long n = std::strtol(recordArg->c_str(), &end, 10);
   if (end == recordArg->c_str() || *end != 0 || n < 0 || n > 2147483647)
     throw EUsage("--record wants a record number");
-  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
+  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
   const int32_t pos = t.table->PhysicalPosOf(static_cast<int32_t>(n));
   if (pos < 0) {
     std::cerr << "moviro-db: table \"" << args.positional[1] << "\" has no live record " << n

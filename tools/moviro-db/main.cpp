@@ -11,7 +11,9 @@
 #include "Command.h"
 #include "base/Text.h"
 #include "engine/DatabaseError.h"
+#include "engine/EngineMessages.h"
 #include "engine/TinyDefs.h"
+#include "engine/TinySession.h"
 #include "kit/EncryptBase.h"
 #include "platform/FileSystem.h"
 #include "platform/Terminal.h"
@@ -100,6 +102,43 @@ std::unique_ptr<engine::TTinyDBFileIO> OpenDatabase(const std::string& path, boo
   if (io->Encrypted() && !io->CheckPassword(ObtainPassword(args, true)))
     throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
   return io;
+}
+
+namespace {
+
+// The engine's login prompt on the terminal.
+class TerminalLoginPrompt : public engine::TTinyDBLoginPrompt {
+ public:
+  bool Execute(const std::string& fileName, std::string& password) override {
+    (void)fileName;
+    if (platform::ReadSecretFromTerminal("Password: ", password)) return true;
+    throw EUsage("a password is needed: use --password-file, MOVIRO_DB_PASSWORD or a terminal");
+  }
+};
+
+}  // namespace
+
+OpenedTable OpenTableOf(const std::string& path, const std::string& tableName, bool readOnly,
+                        const Args& args) {
+  static TerminalLoginPrompt prompt;
+  engine::Sessions().SetLoginPrompt(&prompt);
+  OpenedTable t;
+  t.database = std::make_unique<engine::TTinyDatabase>(nullptr);
+  t.database->SetDatabaseName(path);
+  t.database->SetReadOnly(readOnly);
+  if (PasswordGiven(args)) t.database->SetPassword(ObtainPassword(args, true));
+  t.database->Open();
+  try {
+    t.database->CheckCanAccess();
+  } catch (const engine::EDatabaseError& e) {
+    if (std::string(e.what()) != engine::msg::kAccessDenied) throw;
+    throw engine::EDatabaseError("file \"" + path + "\": 拒绝访问 (the password is wrong)");
+  }
+  t.io = t.database->FileIO();
+  t.table = t.database->FindTableIO(tableName);
+  if (!t.table) engine::DatabaseErrorFmt(engine::msg::kTableNotFound, tableName);
+  t.table->Open();
+  return t;
 }
 
 namespace {
@@ -465,6 +504,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  const platform::Services services = platform::PosixServices(platform::IdleTimers());
+  engine::Sessions().SetServices(&services);
   try {
     const int status = cmd.run(rest, std::cout);
     return status >= 0 && status <= 2 ? status : 1;
