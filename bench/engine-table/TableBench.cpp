@@ -542,6 +542,32 @@ void ListAtAnchorVector(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same, each position waiting for the reference read before, as in a
+// binary search over the list: the time of one access, not of many at once.
+template <typename List>
+void ListAtChainedOn(benchmark::State& state, const List& list, int64_t rows) {
+  const std::vector<int32_t> positions = RandomPositions(rows);
+  size_t k = 0;
+  TRecordRef last{};
+  for (auto _ : state) {
+    last = list[positions[k] + (last.RecIndex < 0 ? 1 : 0)];
+    k = (k + 1) & (positions.size() - 1);
+  }
+  benchmark::DoNotOptimize(last);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void ListAtChained(benchmark::State& state) {
+  TIndexList list;
+  list.Assign(Refs(state.range(0)));
+  ListAtChainedOn(state, list, state.range(0));
+}
+
+void ListAtChainedAnchorVector(benchmark::State& state) {
+  const std::vector<TRecordRef> refs = Refs(state.range(0));
+  ListAtChainedOn(state, refs, state.range(0));
+}
+
 // 20,000 inserts at random positions into a list of n references, loaded in
 // one go (assigned) or grown by appends (the anchor): what the loaded list's
 // fill costs the edits that follow. Counter: heap bytes per reference after.
@@ -633,6 +659,8 @@ int main(int argc, char** argv) {
   for (int64_t n : sizes) {
     benchmark::RegisterBenchmark("ListAt/assigned", ListAt)->Arg(n);
     benchmark::RegisterBenchmark("ListAtAnchor/vector", ListAtAnchorVector)->Arg(n);
+    benchmark::RegisterBenchmark("ListAtChained/assigned", ListAtChained)->Arg(n);
+    benchmark::RegisterBenchmark("ListAtChainedAnchor/vector", ListAtChainedAnchorVector)->Arg(n);
     benchmark::RegisterBenchmark("ListInsertAfterLoad/assigned", ListInsertAfterLoad, true)
         ->Arg(n)
         ->Unit(benchmark::kMillisecond);

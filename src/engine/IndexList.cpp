@@ -6,16 +6,6 @@
 
 namespace engine {
 
-namespace {
-
-// The child of an inner node whose references include position pos, given the
-// running totals ends[0..count): the first with ends[i] > pos.
-int32_t ChildAt(const int32_t* ends, int32_t count, int32_t pos) {
-  return static_cast<int32_t>(std::upper_bound(ends, ends + count, pos) - ends);
-}
-
-}  // namespace
-
 int32_t TIndexList::NewLeaf() {
   if (!freeLeaves_.empty()) {
     const int32_t n = freeLeaves_.back();
@@ -53,8 +43,8 @@ TRecordRef TIndexList::At(int32_t pos) const {
   int32_t node = root_;
   for (int32_t level = height_; level > 0; --level) {
     const Inner& in = inners_[node];
-    const int32_t i = ChildAt(in.ends, in.count, pos);
-    if (i > 0) pos -= in.ends[i - 1];
+    int32_t i = 0;
+    while (pos >= in.sizes[i]) pos -= in.sizes[i++];
     node = in.children[i];
   }
   return leaves_[node].refs[pos];
@@ -83,62 +73,48 @@ TIndexList::Split TIndexList::InsertAt(int32_t node, int32_t level, int32_t pos,
     }
     return {right, leaves_[node].count, leaves_[right].count};
   }
-  // The first child that ends at or after pos (the last one at the end).
   int32_t i = 0;
-  int32_t base = 0;  // references before child i
   {
     const Inner& in = inners_[node];
-    i = std::min(static_cast<int32_t>(std::lower_bound(in.ends, in.ends + in.count, pos) - in.ends),
-                 in.count - 1);
-    if (i > 0) base = in.ends[i - 1];
+    while (i < in.count - 1 && pos > in.sizes[i]) pos -= in.sizes[i++];
   }
-  const Split below = InsertAt(inners_[node].children[i], level - 1, pos - base, ref);
+  const Split below = InsertAt(inners_[node].children[i], level - 1, pos, ref);
   Inner* in = &inners_[node];
   if (below.node < 0) {
-    for (int32_t k = i; k < in->count; ++k) ++in->ends[k];
+    ++in->sizes[i];
     return {};
   }
+  in->sizes[i] = below.leftSize;
   if (in->count < kInnerSize) {
-    std::copy_backward(in->ends + i + 1, in->ends + in->count, in->ends + in->count + 1);
+    std::copy_backward(in->sizes + i + 1, in->sizes + in->count, in->sizes + in->count + 1);
     std::copy_backward(in->children + i + 1, in->children + in->count,
                        in->children + in->count + 1);
-    in->ends[i] = base + below.leftSize;
-    in->ends[i + 1] = base + below.leftSize + below.rightSize;
+    in->sizes[i + 1] = below.rightSize;
     in->children[i + 1] = below.node;
     ++in->count;
-    for (int32_t k = i + 2; k < in->count; ++k) ++in->ends[k];
     return {};
   }
-  // Full: the children with the new one in place are shared out between this
-  // node and a new right sibling, the new child's half taking one more.
-  int32_t sizes[kInnerSize + 1];
-  int32_t children[kInnerSize + 1];
-  for (int32_t k = 0, j = 0; k < kInnerSize; ++k) {
-    const int32_t size = in->ends[k] - (k > 0 ? in->ends[k - 1] : 0);
-    children[j] = in->children[k];
-    sizes[j++] = k == i ? below.leftSize : size;
-    if (k == i) {
-      children[j] = below.node;
-      sizes[j++] = below.rightSize;
-    }
-  }
-  const int32_t half = kInnerSize / 2;
-  const int32_t leftCount = i + 1 <= half ? half + 1 : half;
+  // Full: split this node, then place the new child in its half.
   const int32_t right = NewInner();
   in = &inners_[node];
   Inner& r = inners_[right];
-  auto fill = [&](Inner& target, int32_t from, int32_t to) {
-    int32_t total = 0;
-    target.count = to - from;
-    for (int32_t k = from; k < to; ++k) {
-      total += sizes[k];
-      target.ends[k - from] = total;
-      target.children[k - from] = children[k];
-    }
-    return total;
-  };
-  const int32_t leftSize = fill(*in, 0, leftCount);
-  const int32_t rightSize = fill(r, leftCount, kInnerSize + 1);
+  const int32_t half = kInnerSize / 2;
+  std::copy(in->sizes + half, in->sizes + kInnerSize, r.sizes);
+  std::copy(in->children + half, in->children + kInnerSize, r.children);
+  r.count = kInnerSize - half;
+  in->count = half;
+  Inner& target = i + 1 <= half ? *in : r;
+  const int32_t at = i + 1 <= half ? i + 1 : i + 1 - half;
+  std::copy_backward(target.sizes + at, target.sizes + target.count,
+                     target.sizes + target.count + 1);
+  std::copy_backward(target.children + at, target.children + target.count,
+                     target.children + target.count + 1);
+  target.sizes[at] = below.rightSize;
+  target.children[at] = below.node;
+  ++target.count;
+  int32_t leftSize = 0, rightSize = 0;
+  for (int32_t k = 0; k < in->count; ++k) leftSize += in->sizes[k];
+  for (int32_t k = 0; k < r.count; ++k) rightSize += r.sizes[k];
   return {right, leftSize, rightSize};
 }
 
@@ -150,8 +126,8 @@ void TIndexList::Insert(int32_t pos, TRecordRef ref) {
   const int32_t root = NewInner();
   Inner& in = inners_[root];
   in.count = 2;
-  in.ends[0] = split.leftSize;
-  in.ends[1] = split.leftSize + split.rightSize;
+  in.sizes[0] = split.leftSize;
+  in.sizes[1] = split.rightSize;
   in.children[0] = root_;
   in.children[1] = split.node;
   root_ = root;
@@ -166,15 +142,18 @@ bool TIndexList::EraseAt(int32_t node, int32_t level, int32_t pos) {
     freeLeaves_.push_back(node);
     return true;
   }
-  const Inner& in = inners_[node];
-  const int32_t i = ChildAt(in.ends, in.count, pos);
-  const bool emptied = EraseAt(in.children[i], level - 1, i > 0 ? pos - in.ends[i - 1] : pos);
+  Inner& in = inners_[node];
+  int32_t i = 0;
+  while (pos >= in.sizes[i]) pos -= in.sizes[i++];
+  const bool emptied = EraseAt(in.children[i], level - 1, pos);
   Inner& again = inners_[node];
-  for (int32_t k = i; k < again.count; ++k) --again.ends[k];
-  if (!emptied) return false;
+  if (!emptied) {
+    --again.sizes[i];
+    return false;
+  }
   // An emptied child leaves its parent; nodes are not merged otherwise, so the
   // height stays bounded by the largest size the list has had.
-  std::copy(again.ends + i + 1, again.ends + again.count, again.ends + i);
+  std::copy(again.sizes + i + 1, again.sizes + again.count, again.sizes + i);
   std::copy(again.children + i + 1, again.children + again.count, again.children + i);
   if (--again.count > 0) return false;
   freeInners_.push_back(node);
@@ -236,10 +215,10 @@ void TIndexList::Assign(const std::vector<TRecordRef>& refs) {
       Inner& in = inners_[node];
       int32_t total = 0;
       for (size_t k = at; k < std::min(level.size(), at + kInnerFill); ++k) {
-        total += sizes[k];
-        in.ends[in.count] = total;
+        in.sizes[in.count] = sizes[k];
         in.children[in.count] = level[k];
         ++in.count;
+        total += sizes[k];
       }
       up.push_back(node);
       upSizes.push_back(total);

@@ -17,9 +17,12 @@ struct TRecordRef {
 };
 
 // A counted B+-tree: leaves hold up to kLeafSize references in list order, inner
-// nodes up to kInnerSize children with the running total of references below
-// them. At, Insert and Erase visit one node per level (O(log n)); in each inner
-// node the child is found by a binary search over the running totals.
+// nodes up to kInnerSize children with the number of references below each.
+// At, Insert and Erase visit one node per level (O(log n)), each a short
+// contiguous scan, which keeps binary searches over the list cache-friendly.
+// (Running totals per inner node searched by halving, with or without
+// branches, or counted side by side, measured slower for one access at a time:
+// the scan's predicted branches let the next node's load start early.)
 class TIndexList {
  public:
   static constexpr int32_t kLeafSize = 128;
@@ -50,7 +53,7 @@ class TIndexList {
   };
   struct Inner {
     int32_t count = 0;
-    int32_t ends[kInnerSize];      // references below children 0..i, together
+    int32_t sizes[kInnerSize];     // references below each child
     int32_t children[kInnerSize];  // node ids one level down
   };
   struct Split {
