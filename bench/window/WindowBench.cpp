@@ -135,6 +135,9 @@ class NullDesktop : public window::IDesktop {
   void SetClipboardText(const std::string&) override {}
   void OpenUrl(const std::string&) override {}
   void StartProgram(const std::string&, const std::vector<std::string>&) override {}
+  std::string BrowseForFolder(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
   bool ProgramExists(const std::string&) const override { return false; }
 };
 

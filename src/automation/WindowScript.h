@@ -12,6 +12,16 @@ struct MoviroWindowScript {
   // Called once the window is shown with its status text and its movie URLs (UTF-8).
   void (*OnShown)(void* context, const char* status, const char* const* urls, int count);
   void* Context;
+  // Category steps before ticking, through the tree's commands (null: none): select the node
+  // carrying an id; add a category of a name below the selected node through the editor (with
+  // a folder picked as if browsed, or null); delete the node carrying an id, answering Yes.
+  const char* Category;
+  const char* AddCategory;
+  const char* CategoryFolder;
+  const char* DeleteCategory;
+  // Called after each category step with the step and the tree, and for each message the
+  // window would have shown in a box (UTF-8); may be null.
+  void (*OnReport)(void* context, const char* text);
 };
 
 // Entry point name and type of the module's export that sets the script for the windows of

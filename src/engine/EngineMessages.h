@@ -74,4 +74,20 @@ inline constexpr char kBlobInRecordBuffer[] = "常规错误";
 inline constexpr char kCircularDataLink[] = "不允许循环数据链";
 inline constexpr char kNoActiveIndex[] = "当前没有激活的索引";
 
+// Filter expressions; "%s" is the token found, in quotes, or kNothing at the end.
+inline constexpr char kFilterEndedWrongly[] = "过滤表达式错误终止";
+inline constexpr char kUnterminatedFieldName[] = "未终止的字段名";
+inline constexpr char kUnterminatedString[] = "未终止的字符串常量";
+// "%s" is the character itself.
+inline constexpr char kInvalidFilterChar[] = "无效的过滤表达式字符：%s";
+inline constexpr char kExpectedLParen[] = "需要 '(' 却发现 %s";
+inline constexpr char kExpectedRParen[] = "需要 ')' 却发现 %s";
+inline constexpr char kExpectedRParenOrComma[] = "需要 ')' 或 ',' 却发现 %s";
+inline constexpr char kExpectedExpression[] = "需要表达式却发现 %s";
+inline constexpr char kEmptyInList[] = "IN 谓语列表不能为空";
+inline constexpr char kTypeMismatch[] = "表达式中类型不匹配";
+inline constexpr char kNothing[] = "nothing";
+// Nesting beyond what parsing and evaluation may recurse into.
+inline constexpr char kFilterTooDeep[] = "过滤表达式嵌套过深";
+
 }  // namespace engine::msg

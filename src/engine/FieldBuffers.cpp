@@ -1,6 +1,7 @@
 // Record images and the display text of field values.
 #include "engine/FieldBuffers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,53 +32,80 @@ void* TFieldBufferItem::DataPtr() const {
   return stream->Memory();
 }
 
+namespace {
+
+template <typename T>
+void AppendDecimal(std::string& out, T value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+}  // namespace
+
 std::string TFieldBufferItem::AsText() const {
+  std::string text;
+  AppendText(text);
+  return text;
+}
+
+void TFieldBufferItem::AppendText(std::string& out) const {
   if (IsBlob()) {
     TOptimBlobStream* stream = BlobStream();
-    if (!stream) return {};
+    if (!stream) return;
     const int64_t size = stream->Size();
     const char* bytes = reinterpret_cast<const char*>(stream->Memory());
-    return std::string(bytes, strnlen(bytes, static_cast<size_t>(size)));
+    out.append(bytes, strnlen(bytes, static_cast<size_t>(size)));
+    return;
   }
   const void* p = Buffer;
-  if (!p) return {};
+  if (!p) return;
   switch (FieldType) {
     case ftString:
     case ftFixedChar:
     case ftWideString:
     case ftGuid: {
       const char* text = static_cast<const char*>(p);
-      return std::string(text, strnlen(text, static_cast<size_t>(FieldSize)));
+      out.append(text, strnlen(text, static_cast<size_t>(FieldSize)));
+      return;
     }
     case ftSmallint:
-      return std::to_string(LoadFieldValue<int16_t>(p));
+      return AppendDecimal(out, LoadFieldValue<int16_t>(p));
     case ftInteger:
     case ftAutoInc:
-      return std::to_string(LoadFieldValue<int32_t>(p));
+      return AppendDecimal(out, LoadFieldValue<int32_t>(p));
     case ftWord:
-      return std::to_string(LoadFieldValue<uint16_t>(p));
+      return AppendDecimal(out, LoadFieldValue<uint16_t>(p));
     case ftBoolean:
-      return LoadFieldValue<uint16_t>(p) != 0 ? "True" : "False";
+      out += LoadFieldValue<uint16_t>(p) != 0 ? "True" : "False";
+      return;
     case ftFloat:
     case ftCurrency: {
       const double v = LoadFieldValue<double>(p);
-      if (!std::isfinite(v)) return {};
+      if (!std::isfinite(v)) return;
       char text[40];
       std::snprintf(text, sizeof text, "%.15g", v);
-      return text;
+      out += text;
+      return;
     }
     case ftDate:
-      return DateText(LoadFieldValue<int32_t>(p));
+      out += DateText(LoadFieldValue<int32_t>(p));
+      return;
     case ftTime:
-      return TimeText(LoadFieldValue<int32_t>(p));
+      out += TimeText(LoadFieldValue<int32_t>(p));
+      return;
     case ftDateTime: {
       const auto parts = SplitDateTime(LoadFieldValue<double>(p));
-      return parts ? DateText(parts->DayNumber) + " " + TimeText(parts->Ms) : std::string();
+      if (!parts) return;
+      out += DateText(parts->DayNumber);
+      out += ' ';
+      out += TimeText(parts->Ms);
+      return;
     }
     case ftLargeint:
-      return std::to_string(LoadFieldValue<int64_t>(p));
+      return AppendDecimal(out, LoadFieldValue<int64_t>(p));
     default:
-      return {};
+      return;
   }
 }
 

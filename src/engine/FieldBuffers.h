@@ -44,6 +44,8 @@ class TFieldBufferItem {
   void* DataPtr() const;
   // The value as display text; empty when it cannot be converted.
   std::string AsText() const;
+  // Appends AsText() to out, without a string of its own.
+  void AppendText(std::string& out) const;
 };
 
 class TFieldBuffers {

@@ -1,6 +1,8 @@
 // The table layer's file access over a database file object.
 #include "engine/TableFile.h"
 
+#include <cstring>
+
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
 #include "engine/TinyDBFileIO.h"
@@ -10,6 +12,11 @@ namespace engine {
 void TTableFile::DecodeFields(const TSlotCoding* slots, int32_t count) {
   for (int32_t k = 0; k < count; ++k)
     DecodeField(slots[k].Source, slots[k].Dest, slots[k].Encrypted, slots[k].Size);
+}
+
+bool TTableFile::ReloadDirectoryAndRead(int64_t, void*, int32_t) {
+  ReloadDirectory();
+  return false;
 }
 
 void TDBFileTableFile::Lock() {
@@ -56,6 +63,25 @@ int32_t TDBFileTableFile::TableHeaderOffset(int32_t tableIdx) {
 
 void TDBFileTableFile::ReloadDirectory() {
   fileIO_.ReadTableTab();
+}
+
+bool TDBFileTableFile::ReloadDirectoryAndRead(int64_t position, void* buffer, int32_t size) {
+  // Up to this many bytes between the two are read along rather than paying
+  // for a second read.
+  constexpr int64_t kMaxGap = 4096;
+  const int64_t gap = position - (format::kTableTabOffset + format::kTableTabSize);
+  if (gap < 0 || gap > kMaxGap || size <= 0)
+    return TTableFile::ReloadDirectoryAndRead(position, buffer, size);
+  span_.resize(static_cast<size_t>(format::kTableTabSize + gap + size));
+  try {
+    fileIO_.ReadBuffer(format::kTableTabOffset, span_.data(), static_cast<int64_t>(span_.size()));
+  } catch (const EStreamError&) {
+    // A file cut short: the directory alone, with the error that names it.
+    return TTableFile::ReloadDirectoryAndRead(position, buffer, size);
+  }
+  fileIO_.TakeTableTab(span_.data());
+  std::memcpy(buffer, span_.data() + format::kTableTabSize + gap, static_cast<size_t>(size));
+  return true;
 }
 
 int32_t TDBFileTableFile::TableCount() {

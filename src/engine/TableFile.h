@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/SlotCoding.h"
 #include "framework/MemoryStream.h"
@@ -40,6 +41,10 @@ class TTableFile {
   // Reads the table directory from the file again (under the lock), so that
   // tables created or deleted by another writer are seen; and its table count.
   virtual void ReloadDirectory() = 0;
+  // ReloadDirectory, and where the size bytes at position lie close behind the
+  // directory (the first table's header lies right behind it) also reads them
+  // into buffer in the same read and returns true.
+  virtual bool ReloadDirectoryAndRead(int64_t position, void* buffer, int32_t size);
   virtual int32_t TableCount() = 0;
 
   // One non-blob slot of size bytes: enciphered or deciphered when encrypt,
@@ -75,6 +80,7 @@ class TDBFileTableFile : public TTableFile {
   int32_t FindTable(const std::string& name) override;
   int32_t TableHeaderOffset(int32_t tableIdx) override;
   void ReloadDirectory() override;
+  bool ReloadDirectoryAndRead(int64_t position, void* buffer, int32_t size) override;
   int32_t TableCount() override;
   void EncodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
   void DecodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
@@ -84,6 +90,7 @@ class TDBFileTableFile : public TTableFile {
 
  private:
   TTinyDBFileIO& fileIO_;
+  std::vector<uint8_t> span_;  // ReloadDirectoryAndRead's bytes
 };
 
 // Holds the file lock for a scope; released in every case.

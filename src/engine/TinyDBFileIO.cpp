@@ -259,6 +259,10 @@ void TTinyDBFileIO::ReadDBOptions() {
 void TTinyDBFileIO::ReadTableTab() {
   uint8_t raw[format::kTableTabSize];
   ReadStructure(format::kTableTabOffset, raw, sizeof raw, "表目录");
+  TakeTableTab(raw);
+}
+
+void TTinyDBFileIO::TakeTableTab(const uint8_t* raw) {
   format::TTableTab tab = format::TTableTab::DecodeFrom(raw);
   // A count outside 0..256 cannot come from a sound file; keep the lookups
   // inside the directory.

@@ -117,6 +117,8 @@ class TTinyDBFileIO {
   // Structure reads and writes at their fixed places.
   void ReadDBOptions();
   void ReadTableTab();
+  // Takes the directory from its kTableTabSize bytes as read from the file.
+  void TakeTableTab(const uint8_t* raw);
   void WriteTableTab();
   void ReadTableHeader(int32_t tableIdx, format::TTableHeader& header);
   void WriteTableHeader(int32_t tableIdx, const format::TTableHeader& header);

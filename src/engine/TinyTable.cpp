@@ -8,6 +8,7 @@
 #include "engine/DatabaseError.h"
 #include "engine/EngineMessages.h"
 #include "engine/TinyDatabase.h"
+#include "engine/TinySession.h"
 #include "engine/TinyTableIO.h"
 
 namespace engine {
@@ -15,7 +16,11 @@ namespace engine {
 using framework::TRecordBuffer;
 
 TTinyTable::TTinyTable(framework::TComponent* owner)
-    : TTDEDataSet(owner), masterLink_(std::make_unique<framework::TMasterDataLink>(this)) {
+    : TTDEDataSet(owner),
+      masterLink_(std::make_unique<framework::TMasterDataLink>(this)),
+      locale_(Sessions().Services() ? &Sessions().Services()->Locale : &platform::UserLocale()),
+      filterParser_(
+          std::make_unique<TFilterParser>(static_cast<TFilterDataset&>(*this), *locale_)) {
   masterLink_->OnMasterChange = [this] {
     if (Active()) MasterChanged();
   };
@@ -177,10 +182,6 @@ void TTinyTable::SelectIndex() {
   recList_ = tableIO_->IndexLists(indexIdx_ + 1);
   listsVersion_ = tableIO_->ListsVersion();
   canModifyFlag_ = true;
-}
-
-void TTinyTable::InternalRefresh() {
-  SelectIndex();
 }
 
 // --- records

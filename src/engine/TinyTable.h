@@ -7,20 +7,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/DataProcess.h"
 #include "engine/FieldBuffers.h"
+#include "engine/FilterParser.h"
 #include "engine/IndexList.h"
 #include "engine/TDEDataSet.h"
 #include "framework/DataSource.h"
 #include "framework/IndexDefs.h"
+#include "platform/Locale.h"
 
 namespace engine {
 
-class TTinyTable : public TTDEDataSet {
+// Shows (true) and hides (false) the busy cursor of database work while a
+// filter runs over a table whose session has SQLHourGlass set; none by default.
+void SetHourGlassHook(std::function<void(bool busy)> hook);
+
+class TTinyTable : public TTDEDataSet, private TFilterDataset {
  public:
   explicit TTinyTable(framework::TComponent* owner);
   ~TTinyTable() override;
@@ -49,6 +56,27 @@ class TTinyTable : public TTDEDataSet {
   bool FindKey(const std::string& indexName, const std::vector<framework::TVariant>& values);
   // The search of FindKey on the key already set in the key buffer.
   bool GotoKey(const std::string& indexName);
+
+  // The first record of the view whose key fields (a ";"- or ","-separated
+  // list) equal keyValues (one per field), through an index on exactly those
+  // fields when there is one; the cursor moves there. False leaves it.
+  bool Locate(const std::string& keyFields, const std::vector<framework::TVariant>& keyValues,
+              framework::TLocateOptions options) override;
+  using TTDEDataSet::Locate;
+  // The value of the (first) result field of the record Locate would find,
+  // Null when there is none; the cursor does not move.
+  framework::TVariant Lookup(const std::string& keyFields,
+                             const std::vector<framework::TVariant>& keyValues,
+                             const std::string& resultFields) override;
+  // A filter text that does not parse raises before anything changes.
+  void SetFiltered(bool value) override;
+  void SetFilterText(const std::string& text) override;
+  void SetFilterOptions(framework::TFilterOptions options) override;
+  // The locale filter texts are read in (numbers, dates, collation); that of
+  // the sessions' services (the user's when there are none) unless set. Not
+  // owned; must outlive the table.
+  void SetLocale(const platform::Locale& locale);
+  TFilterParser& FilterParser() { return *filterParser_; }
 
   // Number of the active index in the table's index definitions, -1 for the
   // physical order.
@@ -86,6 +114,9 @@ class TTinyTable : public TTDEDataSet {
   // Follows the master and applies the filter before AfterOpen.
   void DoAfterOpen() override;
   void InternalRefresh() override;
+  bool FindRecord(bool restart, bool goForward) override;
+  void ActivateFilters() override;
+  void DeactivateFilters() override;
 
   // The view for the active index, from the table's current lists.
   void SelectIndex();
@@ -102,9 +133,10 @@ class TTinyTable : public TTDEDataSet {
   bool ResyncViewAfterReload(int32_t recIndex);
 
   // The master moved or one of its key fields changed; and the master closed
-  // or its link was cut. Master ranges fill these in.
-  virtual void MasterChanged() {}
-  virtual void MasterDisabled() {}
+  // or its link was cut: the view narrows to the master's key or widens again
+  // (TinyTableFilter.cpp).
+  virtual void MasterChanged();
+  virtual void MasterDisabled();
 
   // For locate, filters and master ranges.
   TIndexList recList_;
@@ -120,6 +152,19 @@ class TTinyTable : public TTDEDataSet {
   int32_t FindIndexIdx(const std::string& indexName) const;
   bool FlushFlag() const;
 
+  // Filters, locate and master ranges (TinyTableFilter.cpp).
+  // OnFilterRecord, then the filter expression, on buffer as the filter buffer.
+  bool RecordAccepted();
+  // Position in the view of the record Locate looks for, -1 when none.
+  int32_t LocatePos(const std::string& keyFields, const std::vector<framework::TVariant>& keyValues,
+                    framework::TLocateOptions options);
+  // Narrows the view to the key in key buffers 1 and 2 over the active index.
+  void ApplyRange();
+  // TFilterDataset: the parser's view of this table's fields and buffers.
+  TFilterField FilterField(std::string_view name) override;
+  int32_t FilterFieldOffset(int32_t fieldIndex) override;
+  const uint8_t* FilterRecordBuffer() override;
+  void FilterBlobText(int32_t fieldIndex, std::string& text) override;
   // Walking forward reads the next records of the view in one run and keeps
   // their decoded data areas here (tables without blob fields only). A slot
   // counts only while its record number is still the one at its position.
@@ -142,6 +187,8 @@ class TTinyTable : public TTDEDataSet {
   TTinyTableIO* tableIO_ = nullptr;
   TFieldBuffers fieldBuffers_;
   uint64_t listsVersion_ = 0;
+  const platform::Locale* locale_;
+  std::unique_ptr<TFilterParser> filterParser_;
 };
 
 }  // namespace engine

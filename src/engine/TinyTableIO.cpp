@@ -347,15 +347,22 @@ void TTinyTableIO::LoadLists() {
   }
 }
 
-void TTinyTableIO::Refresh() {
+void TTinyTableIO::Refresh(bool oneRead) {
   if (tableIdx_ < 0) return;
   // The directory may have changed under us (a table deleted or created by
   // another writer): the header is found again by name when its place moved.
-  file_.ReloadDirectory();
+  std::vector<uint8_t>& raw = scratchHeader_;
+  raw.resize(format::kTableHeaderSize);
+  bool headerRead = false;
+  if (oneRead)
+    headerRead = file_.ReloadDirectoryAndRead(headerOffset_, raw.data(), format::kTableHeaderSize);
+  else
+    file_.ReloadDirectory();
   bool moved = true;
   format::TTableHeader onFile;
   if (tableIdx_ < file_.TableCount() && file_.TableHeaderOffset(tableIdx_) == headerOffset_) {
-    onFile = ReadHeader();
+    if (!headerRead) file_.ReadAt(headerOffset_, raw.data(), format::kTableHeaderSize);
+    onFile = format::TTableHeader::DecodeFrom(raw.data());
     moved = !format::SameStoredName(onFile.TableName, tableName_);
   }
   if (moved) {

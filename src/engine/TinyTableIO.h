@@ -159,7 +159,9 @@ class TTinyTableIO : public TBlobFetcher {
   void ClearState();
   // Under the lock: brings the in-memory state up to date when the file's table
   // header shows changes by another writer (or an earlier write failed).
-  void Refresh();
+  // With oneRead (appends), a header lying close behind the directory is read
+  // in the same read as the directory.
+  void Refresh(bool oneRead = false);
   // After a write failed: marks the state stale and takes the file's state
   // again; a failure of that read is dropped, the caller rethrows the first.
   void RefreshAfterFailure();
@@ -174,15 +176,21 @@ class TTinyTableIO : public TBlobFetcher {
   struct TStaleState {};
   // Raises TStaleState unless, in index indexIdx's chain on file, the first
   // live record after prevRec (-1: the chain's head) other than skipRec is
-  // expectedNext (-1: none), and prevRec is live.
-  void CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32_t expectedNext,
-                            int32_t skipRec);
+  // expectedNext (-1: none), and prevRec is live. Returns prevRec's link on
+  // file (the chain's head when prevRec is -1).
+  int32_t CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32_t expectedNext,
+                               int32_t skipRec);
   // The record's deleted flag as the file holds it now.
   bool DeletedOnFile(int32_t recIndex);
   // Where the record with buffers' key goes in index indexIdx's list, checked
   // against the file's chain; with unique, "无效的唯一字段值“%s”" when a live
   // record other than skipRec holds the key. The list must not hold skipRec.
   int32_t PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, int32_t skipRec);
+  // The same for a new record, found by the cached keys and checked against
+  // the chain and the keys on file of the two records it goes between; link
+  // receives the link on file the new place takes over (the predecessor's or
+  // the chain's head).
+  int32_t PlaceForAppend(TFieldBuffers& buffers, int32_t indexIdx, int32_t& link);
   // Runs plan (which decides from the lists and the file's current keys) until
   // the lists it used match the file, reloading them in between.
   void WithCurrentLists(const std::function<void()>& plan);
@@ -249,9 +257,11 @@ class TTinyTableIO : public TBlobFetcher {
   int64_t IndexEntryPos(int32_t indexIdx, int32_t recIndex) const;
   format::TIndexTabItem ReadIndexEntry(int32_t indexIdx, int32_t recIndex);
   void WriteIndexEntry(int32_t indexIdx, const format::TIndexTabItem& item);
-  // places: where the record goes in each index list.
+  // places: where the record goes in each index list; links: the link on file
+  // each place takes over, as PlaceForWrite read it under the same hold of the
+  // lock.
   void AppendRecordLocked(TFieldBuffers& buffers, const std::vector<int32_t>& places,
-                          const TOnAppend& onAppend);
+                          const std::vector<int32_t>& links, const TOnAppend& onAppend);
   void ModifyRecordLocked(TFieldBuffers& buffers, int32_t recIndex, const TOnMove& onMove);
   // Makes room in the key cache for records up to count.
   void ResizeKeyCache(int32_t count);
@@ -288,6 +298,9 @@ class TTinyTableIO : public TBlobFetcher {
   std::vector<uint8_t> scratchStored_;
   std::vector<uint8_t> scratchKey_;
   std::vector<uint8_t> scratchFixed_;
+  std::vector<uint8_t> scratchHeader_;  // Refresh's read of the table header
+  std::vector<uint8_t> scratchAppend_;  // an appended record's fixed part
+  std::vector<uint8_t> scratchSlot_;    // an appended value in its slot's size
   // ReadRecordData's plan; ReadRecordsData keeps its own, so that onRecord
   // may read records too.
   TReadPlan readPlan_;

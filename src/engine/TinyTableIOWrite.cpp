@@ -34,6 +34,19 @@ void PadText(uint8_t* text, int32_t size) {
     std::memset(text + len, 0, static_cast<size_t>(size) - len);
 }
 
+// Sets a flag for a scope and gives it back its value at the end.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~TFlagScope() { flag_ = saved_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 }  // namespace
 
 void TTinyTableIO::CheckFileRoom(int64_t bytes) {
@@ -170,18 +183,20 @@ bool TTinyTableIO::DeletedOnFile(int32_t recIndex) {
   return format::DecodeRecordTabItem(entry).DeleteFlag;
 }
 
-void TTinyTableIO::CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32_t expectedNext,
-                                        int32_t skipRec) {
+int32_t TTinyTableIO::CheckChainNeighbours(int32_t indexIdx, int32_t prevRec, int32_t expectedNext,
+                                           int32_t skipRec) {
   const int32_t known = static_cast<int32_t>(recTabItems_.size());
   if (prevRec >= 0 && DeletedOnFile(prevRec)) throw TStaleState{};
-  int32_t cur = prevRec >= 0 ? ReadIndexEntry(indexIdx, prevRec).Next
-                             : header_.IndexHeader[indexIdx].StartIndex;
+  const int32_t link = prevRec >= 0 ? ReadIndexEntry(indexIdx, prevRec).Next
+                                    : header_.IndexHeader[indexIdx].StartIndex;
+  int32_t cur = link;
   for (int32_t steps = 0; steps <= known && cur >= 0 && cur < known; ++steps) {
     if (cur != skipRec && !DeletedOnFile(cur)) break;
     cur = ReadIndexEntry(indexIdx, cur).Next;
   }
   if (cur < 0 || cur >= known) cur = -1;
   if (cur != expectedNext) throw TStaleState{};
+  return link;
 }
 
 int32_t TTinyTableIO::PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, int32_t skipRec) {
@@ -195,6 +210,33 @@ int32_t TTinyTableIO::PlaceForWrite(TFieldBuffers& buffers, int32_t indexIdx, in
   if ((index.Options & (tiPrimary | tiUnique)) && p > 0 &&
       CompareKey(buffers, list.At(p - 1), index, false, 0) == 0)
     DatabaseErrorFmt(msg::kUniqueViolation, KeyText(buffers, index));
+  return p;
+}
+
+int32_t TTinyTableIO::PlaceForAppend(TFieldBuffers& buffers, int32_t indexIdx, int32_t& link) {
+  const TIndexList& list = ListOfIndex(indexIdx);
+  // The search goes by the keys as this process last saw them, which a
+  // rewrite by another writer may have changed since. What decides is checked
+  // against the file: its chain is in key order, so the place is right when
+  // the records before and after it are neighbours in that chain and their
+  // keys as the file holds them now are not above and not below the key.
+  int32_t p;
+  {
+    TFlagScope cached(freshKeys_, false);
+    p = GetInsertPos(buffers, indexIdx);
+  }
+  const int32_t prevRec = p > 0 ? list.At(p - 1).RecIndex : -1;
+  const int32_t nextRec = p < list.Count() ? list.At(p).RecIndex : -1;
+  const int32_t prevLink = CheckChainNeighbours(indexIdx, prevRec, nextRec, -1);
+  TFlagScope fresh(freshKeys_, true);
+  const TTinyIndexDef& index = indexDefs_.Items(indexIdx);
+  const int32_t afterPrev = prevRec >= 0 ? CompareKey(buffers, list.At(p - 1), index, false, 0) : 1;
+  const int32_t beforeNext = nextRec >= 0 ? CompareKey(buffers, list.At(p), index, false, 0) : -1;
+  // Both neighbours are live on file: an equal key there is a clash.
+  if ((index.Options & (tiPrimary | tiUnique)) && (afterPrev == 0 || beforeNext == 0))
+    DatabaseErrorFmt(msg::kUniqueViolation, KeyText(buffers, index));
+  if (afterPrev < 0 || beforeNext > 0) throw TStaleState{};
+  link = prevLink;
   return p;
 }
 
@@ -289,7 +331,7 @@ void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
   if (buffers.Count() < fieldDefs_.Count()) DatabaseError(msg::kBuffersDoNotFit);
   TFileLockGuard lock(file_);
   try {
-    Refresh();
+    Refresh(true);
     if (needsRecovery_) Recover();
   } catch (...) {
     RefreshAfterFailure();
@@ -319,18 +361,21 @@ void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
     }
   };
   std::vector<int32_t> places;
+  std::vector<int32_t> links;
   try {
     WithCurrentLists([&] {
       settleAutoInc();
       places.assign(static_cast<size_t>(indexDefs_.Count()), 0);
-      for (int32_t i = 0; i < indexDefs_.Count(); ++i) places[i] = PlaceForWrite(buffers, i, -1);
+      links.assign(static_cast<size_t>(indexDefs_.Count()), -1);
+      for (int32_t i = 0; i < indexDefs_.Count(); ++i)
+        places[i] = PlaceForAppend(buffers, i, links[i]);
     });
   } catch (...) {
     if (autoInc) std::memcpy(autoInc, &valueBefore, 4);
     throw;
   }
   try {
-    AppendRecordLocked(buffers, places, onAppend);
+    AppendRecordLocked(buffers, places, links, onAppend);
   } catch (...) {
     // Nothing is counted before its fixed part, blobs and entries are in the
     // file; what a failure leaves after that the next write completes.
@@ -345,6 +390,7 @@ void TTinyTableIO::AppendRecordData(TFieldBuffers& buffers, bool flushNow,
 // file or in entries no reader looks at yet) or a counted record whose data is
 // whole and which only some chains reach (Recover links it into the rest).
 void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<int32_t>& places,
+                                      const std::vector<int32_t>& links,
                                       const TOnAppend& onAppend) {
   const int32_t n = header_.RecordTotal;
   const int32_t fieldCount = fieldDefs_.Count();
@@ -369,8 +415,12 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
 
   // Blobs are encoded before the first write, so that a coding error leaves
   // the file untouched and the space needed is known.
-  std::vector<TMemoryStream> plain(static_cast<size_t>(fieldCount));
-  std::vector<TMemoryStream> encoded(static_cast<size_t>(fieldCount));
+  bool hasBlobs = false;
+  for (int32_t f = 0; f < fieldCount && !hasBlobs; ++f)
+    hasBlobs = IsBlobType(fieldDefs_.Items(f).FieldType);
+  const size_t blobSlots = hasBlobs ? static_cast<size_t>(fieldCount) : 0;
+  std::vector<TMemoryStream> plain(blobSlots);
+  std::vector<TMemoryStream> encoded(blobSlots);
   int64_t need = recSize_;
   if (newBlock)
     need += format::kRecordTabBlockSize + int64_t{format::kIndexTabBlockSize} * indexCount;
@@ -387,10 +437,11 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   const int32_t recBlock = newBlock ? static_cast<int32_t>(fileSize) : -1;
   const int32_t dataOffset =
       static_cast<int32_t>(newBlock ? fileSize + format::kRecordTabBlockSize : fileSize);
-  std::vector<uint8_t> fixed(static_cast<size_t>(recSize_), 0);
+  std::vector<uint8_t>& fixed = scratchAppend_;
+  fixed.assign(static_cast<size_t>(recSize_), 0);
   int64_t end = int64_t{dataOffset} + recSize_;
-  std::vector<int64_t> blobAt(static_cast<size_t>(fieldCount), 0);
-  std::vector<uint8_t> slot;
+  std::vector<int64_t> blobAt(blobSlots, 0);
+  std::vector<uint8_t>& slot = scratchSlot_;
   for (int32_t f = 0; f < fieldCount; ++f) {
     uint8_t* place = fixed.data() + fieldOffsets_[f];
     if (IsBlobType(fieldDefs_.Items(f).FieldType)) {
@@ -429,15 +480,10 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   }
 
   // Entry n of every index, with the link it will take over from its
-  // predecessor, before anything points at it.
+  // predecessor (or the head), before anything points at it.
   std::vector<int32_t> newIdxBlock(static_cast<size_t>(indexCount), -1);
   for (int32_t i = 0; i < indexCount; ++i) {
-    const int32_t p = places[i];
-    const TIndexList& list = ListOfIndex(i);
-    int32_t next = -1;
-    if (n > 0)
-      next = p == 0 ? header_.IndexHeader[i].StartIndex
-                    : ReadIndexEntry(i, list.At(p - 1).RecIndex).Next;
+    const int32_t next = n > 0 ? links[i] : -1;
     if (newBlock) {
       newIdxBlock[i] = static_cast<int32_t>(end);
       std::vector<uint8_t> block(format::kIndexTabBlockSize, 0);
@@ -484,14 +530,15 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   if (headMoved) WriteWholeHeader();
   for (int32_t i = 0; i < indexCount; ++i) {
     if (n == 0 || places[i] == 0) continue;
-    format::TIndexTabItem pred = ReadIndexEntry(i, ListOfIndex(i).At(places[i] - 1).RecIndex);
-    pred.Next = n;
-    WriteIndexEntry(i, pred);
+    WriteIndexEntry(i, format::TIndexTabItem{ListOfIndex(i).At(places[i] - 1).RecIndex, n});
   }
 
   ResizeKeyCache(n + 1);
   for (int32_t f = 0; f < fieldCount; ++f) {
-    if (IsBlobType(fieldDefs_.Items(f).FieldType)) continue;
+    // Only index fields are cached.
+    if (IsBlobType(fieldDefs_.Items(f).FieldType) ||
+        keyCache_[static_cast<size_t>(f)].slotSize == 0)
+      continue;
     CopyIntoSlot(buffers.Items(f), slot, SlotSize(f));
     CacheKeySlot(n, f, slot.data());
   }

@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "platform/FailureReport.h"
-#include "platform/posix/PosixRegistry.h"
-#include "platform/posix/PosixServices.h"
 
 namespace platform {
 
@@ -131,11 +129,6 @@ std::string RegistryFilePath() {
     base = std::string(home && *home ? home : ".") + "/.config";
   }
   return base + "/moviro/user.reg";
-}
-
-Registry& DefaultRegistry() {
-  static PosixRegistry registry;
-  return registry;
 }
 
 }  // namespace platform

@@ -24,16 +24,19 @@ class Registry {
   // is stored when `writer` throws. Throws ERegistryException (BadFile, Io).
   virtual void Update(const std::function<void(RegistryTree&)>& writer) = 0;
 
+  // The operations below are built on Read and Update; a backend over a store that is not read
+  // whole (the system's registry) gives the virtual ones directly.
+
   // Opens the key; with `create`, makes it when missing. Returns false when
   // the key is missing (without create), cannot be created (an Io error) or
   // the store does not parse (BadFile); the reason (for a file that does not
   // parse, its file and line) goes to ReportFailure.
-  bool OpenKey(RootKey root, std::string_view path, bool create);
-  bool KeyExists(RootKey root, std::string_view path);
-  bool DeleteKey(RootKey root, std::string_view path);
+  virtual bool OpenKey(RootKey root, std::string_view path, bool create);
+  virtual bool KeyExists(RootKey root, std::string_view path);
+  virtual bool DeleteKey(RootKey root, std::string_view path);
 
-  std::optional<RegistryValue> ReadValue(RootKey root, std::string_view path,
-                                         std::string_view name);
+  virtual std::optional<RegistryValue> ReadValue(RootKey root, std::string_view path,
+                                                 std::string_view name);
   bool ValueExists(RootKey root, std::string_view path, std::string_view name);
   // A plain or expandable string (expandable ones unexpanded); "" when the
   // value is missing. Throws ERegistryException(InvalidDataType) with the
@@ -43,8 +46,8 @@ class Registry {
   uint32_t ReadInteger(RootKey root, std::string_view path, std::string_view name);
 
   // Writes create the key when missing. Throw ERegistryException (Io) on failure.
-  void WriteValue(RootKey root, std::string_view path, std::string_view name,
-                  const RegistryValue& value);
+  virtual void WriteValue(RootKey root, std::string_view path, std::string_view name,
+                          const RegistryValue& value);
   void WriteString(RootKey root, std::string_view path, std::string_view name,
                    const std::string& text);
   void WriteExpandString(RootKey root, std::string_view path, std::string_view name,
@@ -52,10 +55,10 @@ class Registry {
   void WriteInteger(RootKey root, std::string_view path, std::string_view name, uint32_t number);
   void WriteBinary(RootKey root, std::string_view path, std::string_view name,
                    const std::vector<uint8_t>& bytes);
-  bool DeleteValue(RootKey root, std::string_view path, std::string_view name);
+  virtual bool DeleteValue(RootKey root, std::string_view path, std::string_view name);
 
-  std::vector<std::string> GetKeyNames(RootKey root, std::string_view path);
-  std::vector<std::string> GetValueNames(RootKey root, std::string_view path);
+  virtual std::vector<std::string> GetKeyNames(RootKey root, std::string_view path);
+  virtual std::vector<std::string> GetValueNames(RootKey root, std::string_view path);
 };
 
 // $MOVIRO_REGISTRY when set, else $XDG_CONFIG_HOME/moviro/user.reg

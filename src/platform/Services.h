@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Collation.h"
 #include "platform/FileSystem.h"
+#include "platform/Locale.h"
 #include "platform/ModuleLoader.h"
 #include "platform/NamedEvent.h"
 #include "platform/ProcessStart.h"
@@ -26,6 +27,7 @@ struct Services {
   platform::Clock& Clock;
   platform::Timers& Timers;
   platform::ModuleLoader& Modules;
+  const platform::Locale& Locale;
 };
 
 }  // namespace platform

@@ -1,13 +1,57 @@
-// UTF-8 and UTF-16 helpers built on ICU's utf8.h / utf16.h macros.
+// UTF-8 and UTF-16 helpers. Well-formed UTF-8 is what the Unicode standard allows (table 3-7):
+// no overlong forms, no surrogates, nothing above U+10FFFF.
 #include "platform/UnicodeText.h"
 
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
-#include <algorithm>
 #include <cstring>
 
 namespace platform {
+namespace {
+
+// Decodes the sequence at p[i] (i < n); returns its length and sets cp, or 0 when the bytes
+// there do not start a well-formed sequence.
+size_t DecodeUtf8(const uint8_t* p, size_t i, size_t n, uint32_t& cp) {
+  const uint8_t lead = p[i];
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  size_t len = 0;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n - i < len) return 0;
+  if (p[i + 1] < low || p[i + 1] > high) return 0;
+  uint32_t c = lead & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    if (k > 1 && (p[i + k] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i + k] & 0x3F);
+  }
+  cp = c;
+  return len;
+}
+
+void AppendUtf16(std::u16string& out, uint32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+}  // namespace
 
 size_t ValidUtf8Prefix(std::string_view text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
@@ -22,16 +66,10 @@ size_t ValidUtf8Prefix(std::string_view text) {
       i += 8;
     }
     if (i >= n) break;
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const int32_t len = static_cast<int32_t>(std::min<size_t>(n - i, 4));
-    int32_t k = 0;
-    UChar32 c;
-    U8_NEXT(p + i, k, len, c);
-    if (c < 0) return i;
-    i += static_cast<size_t>(k);
+    uint32_t cp = 0;
+    const size_t len = DecodeUtf8(p, i, n, cp);
+    if (len == 0) return i;
+    i += len;
   }
   return n;
 }
@@ -41,44 +79,55 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
-  uint8_t buf[U8_MAX_LENGTH];
-  int32_t n = 0;
-  U8_APPEND_UNSAFE(buf, n, cp);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | ((cp >> 18) & 0x07));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  const auto n = static_cast<int32_t>(text.size());
+  const size_t n = text.size();
   std::u16string out;
-  out.reserve(text.size());
-  int32_t i = 0;
+  out.reserve(n);
+  size_t i = 0;
   while (i < n) {
-    const int32_t start = i;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0) {
+    uint32_t cp = 0;
+    const size_t len = DecodeUtf8(p, i, n, cp);
+    if (len == 0) {
       out += u'\uFFFD';
-      i = start + 1;
+      ++i;
       continue;
     }
-    char16_t units[U16_MAX_LENGTH];
-    int32_t k = 0;
-    U16_APPEND_UNSAFE(units, k, c);
-    out.append(units, static_cast<size_t>(k));
+    AppendUtf16(out, cp);
+    i += len;
   }
   return out;
 }
 
 bool Utf16ToUtf8(std::u16string_view text, std::string& out) {
   out.clear();
-  const auto n = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < n) {
-    UChar32 c;
-    U16_NEXT(text.data(), i, n, c);
-    if (U_IS_SURROGATE(c)) return false;
-    AppendUtf8(out, static_cast<uint32_t>(c));
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return false;
+    }
+    AppendUtf8(out, c);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,6 +22,14 @@ TFlashPlayer::TFlashPlayer(QNetworkAccessManager* network, QWidget* parent)
 }
 
 TFlashPlayer::~TFlashPlayer() {
+  StopTransfer();
+}
+
+void TFlashPlayer::StopTransfer() {
+  if (lookupId_ != -1) {
+    QHostInfo::abortHostLookup(lookupId_);
+    lookupId_ = -1;
+  }
   if (reply_) {
     reply_->disconnect(this);
     reply_->abort();
@@ -29,11 +38,7 @@ TFlashPlayer::~TFlashPlayer() {
 }
 
 void TFlashPlayer::SetMovie(const QString& url) {
-  if (reply_) {
-    reply_->disconnect(this);
-    reply_->abort();
-    reply_->deleteLater();
-  }
+  StopTransfer();
   movie_ = url;
   const int slash = url.lastIndexOf('/');
   fileName_ = slash < 0 ? url : url.mid(slash + 1);
@@ -53,10 +58,34 @@ void TFlashPlayer::SetMovie(const QString& url) {
     return;
   }
   preview_ = TPreview::pvLoading;
-  reply_ = network_->get(QNetworkRequest(parsed));
+  update();
+  if (scheme == "file") {
+    Fetch(parsed);
+    return;
+  }
+  // The host is looked up before the request is made: a request whose own
+  // look-up is still running when the window closes makes the network layer
+  // warn that it cannot report the look-up's failure. A finished look-up is
+  // cached, so the request does not look the host up again.
+  // (The slot is named rather than a closure: the network layer never frees
+  // the closure of a look-up that is aborted or still running at exit.)
+  pending_ = parsed;
+  lookupId_ = QHostInfo::lookupHost(parsed.host(), this, SLOT(OnHostLookedUp(QHostInfo)));
+}
+
+void TFlashPlayer::OnHostLookedUp(const QHostInfo& info) {
+  lookupId_ = -1;
+  if (info.error() != QHostInfo::NoError) {
+    Settle(TPreview::pvFailed);
+    return;
+  }
+  Fetch(pending_);
+}
+
+void TFlashPlayer::Fetch(const QUrl& url) {
+  reply_ = network_->get(QNetworkRequest(url));
   connect(reply_, &QNetworkReply::readyRead, this, &TFlashPlayer::OnReadyRead);
   connect(reply_, &QNetworkReply::finished, this, &TFlashPlayer::OnFinished);
-  update();
 }
 
 void TFlashPlayer::OnReadyRead() {

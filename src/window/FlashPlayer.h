@@ -6,8 +6,10 @@
 
 #include <memory>
 
+#include <QHostInfo>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "window/SwfHeader.h"
@@ -45,13 +47,20 @@ class TFlashPlayer : public QWidget {
   // Context menus of the player are the window's business (its right-button hook).
   void contextMenuEvent(QContextMenuEvent* event) override;
 
+ private slots:
+  void OnHostLookedUp(const QHostInfo& info);
+
  private:
+  void StopTransfer();
+  void Fetch(const QUrl& url);
   void OnReadyRead();
   void OnFinished();
   void Settle(TPreview preview);
 
   QNetworkAccessManager* network_;
   QPointer<QNetworkReply> reply_;
+  int lookupId_ = -1;  // the host look-up in flight before a request, or -1
+  QUrl pending_;       // what that look-up is for
   QString movie_;
   QString fileName_;
   TPreview preview_ = TPreview::pvNone;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -42,6 +43,15 @@ void QtDesktop::StartProgram(const std::string& program, const std::vector<std::
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
   QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+std::string QtDesktop::BrowseForFolder(const std::string& title, const std::string& root,
+                                       const std::string& initial) {
+  // The chooser has no separate root: it starts in the initial folder, else in the root.
+  const std::string start = initial.empty() ? root : initial;
+  return QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
+                                           QString::fromStdString(start))
+      .toStdString();
 }
 
 bool QtDesktop::ProgramExists(const std::string& program) const {

@@ -20,6 +20,8 @@ class QtDesktop : public IDesktop {
   void SetClipboardText(const std::string& text) override;
   void OpenUrl(const std::string& url) override;
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override;
+  std::string BrowseForFolder(const std::string& title, const std::string& root,
+                              const std::string& initial) override;
   bool ProgramExists(const std::string& program) const override;
 
  private:

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <exception>
 #include <stdexcept>
 
@@ -41,7 +42,6 @@ constexpr int kClientHeight = 384;
 constexpr int kSplitWidth = 549;
 constexpr int kSplitHeight = 305;
 constexpr int kSplitterWidth = 5;
-constexpr int kDataRole = Qt::UserRole;
 
 // A check box of the grid, readable by the window logic. A caption longer than
 // the box shows as much as fits and ends in "…" (never a cut glyph); the whole
@@ -133,7 +133,8 @@ TFormShowAllSwf::TFormShowAllSwf(const TFormShowAllSwfServices& services, QWidge
       logic_(*this, *services_.Desktop, *services_.Companion,
              services_.FileName ? services_.FileName : FileNameFunction([](const std::string& url) {
                return scan::TUrlHelper::GetFileName(url);
-             })) {
+             })),
+      windowUtil_(services_.WindowUtil ? services_.WindowUtil : &ownWindowUtil_) {
   InstallFontSubstitutions();
   InstallQtTranslations();
   network_ = new QNetworkAccessManager(this);
@@ -192,6 +193,13 @@ void TFormShowAllSwf::CreateControls() {
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     tvwclass->setPalette(palette);
   }
+  treeView_ = std::make_unique<QtTreeView>(*tvwclass, imgltreeview);
+  if (services_.Categories)
+    treeLogic_ = std::make_unique<TCategoryTreeLogic>(
+        *treeView_, *services_.Categories, *services_.Desktop, static_cast<IRefreshPort&>(*this),
+        static_cast<ICategoryEditorLauncher&>(*this));
+  // Any mouse button selects the node under the pointer.
+  tvwclass->viewport()->installEventFilter(this);
   CreateFixedNodes();
   LayoutSplit(kScrollBoxDesignWidth);
 
@@ -246,6 +254,12 @@ void TFormShowAllSwf::CreateControls() {
           [this] { RunCommand([this] { logic_.btnSaveClick(); }); });
   connect(btnClose, &QPushButton::clicked, this,
           [this] { RunCommand([this] { logic_.btnCloseClick(); }); });
+  BindCommand(AddaCategoryMenu, [this] {
+    if (treeLogic_) treeLogic_->AddaCategoryMenuClick();
+  });
+  BindCommand(DeleteCategoryMenu, [this] {
+    if (treeLogic_) treeLogic_->DeleteCategoryMenuClick();
+  });
   BindCommand(CopyUrl1, [this] { logic_.CopyUrl1Click(); });
   BindCommand(Openthisflashindefaultplayer1,
               [this] { logic_.Openthisflashindefaultplayer1Click(); });
@@ -263,7 +277,7 @@ void TFormShowAllSwf::CreateFixedNodes() {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwclass);
     item->setText(0, QString::fromUtf8(text));
     item->setIcon(0, imgltreeview[static_cast<std::size_t>(image)]);
-    item->setData(0, kDataRole, data);
+    item->setData(0, kNodeDataRole, data);
     return item;
   };
   QTreeWidgetItem* root = node(nullptr, "Moviro", kImageRoot, 0);
@@ -341,36 +355,34 @@ int TFormShowAllSwf::ShowModal() {
 
 void TFormShowAllSwf::ReloadCategoryTree() {
   ++reloadCount_;
-  // The fixed nodes always carry the reserved category ids.
+  if (treeLogic_) {
+    treeLogic_->ReloadCategoryTree();
+    return;
+  }
+  // Without the collection database the design-time nodes stay; the fixed ones still carry
+  // the reserved category ids.
   const std::pair<const char*, int> reserved[] = {
       {"downloading", 1}, {"downloaded", 2}, {"deleted", 3}};
-  for (const auto& [name, data] : reserved) {
-    for (int i = 0;; ++i) {
-      QTreeWidgetItem* node = NodeAtOverallPosition(i);
-      if (node == nullptr) break;
-      if (node->text(0).trimmed().toLower() == QLatin1String(name)) {
-        node->setData(0, kDataRole, data);
-        break;
-      }
-    }
-  }
-  if (tvwclass->topLevelItemCount() > 0)
-    tvwclass->expandRecursively(tvwclass->model()->index(0, 0));
+  for (const auto& [name, data] : reserved)
+    if (TTreeNode* node = FindNodeByName(*treeView_, name)) treeView_->SetData(node, data);
+  if (TTreeNode* root = treeView_->FirstNode()) treeView_->ExpandAll(root);
 }
 
 QTreeWidgetItem* TFormShowAllSwf::NodeAtOverallPosition(int index) const {
-  if (index < 0) return nullptr;
-  int position = 0;
-  std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk =
-      [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
-    if (position++ == index) return node;
-    for (int c = 0; c < node->childCount(); ++c)
-      if (QTreeWidgetItem* found = walk(node->child(c))) return found;
-    return nullptr;
-  };
-  for (int t = 0; t < tvwclass->topLevelItemCount(); ++t)
-    if (QTreeWidgetItem* found = walk(tvwclass->topLevelItem(t))) return found;
-  return nullptr;
+  return QtTreeView::Item(window::NodeAtOverallPosition(*treeView_, index));
+}
+
+void TFormShowAllSwf::PostRefresh() {
+  if (services_.Messages) companion::PostRefresh(*services_.Messages);
+}
+
+void TFormShowAllSwf::ShowEditor(store::TCategoryObject& category, const std::string& mode) {
+  windowUtil_->ShowEditor(TCategoryManage::Class(*services_.Categories, *services_.Desktop, this),
+                          &category, mode);
+}
+
+store::TCategoryObject* TFormShowAllSwf::Result() const {
+  return windowUtil_->Category;
 }
 
 void TFormShowAllSwf::RunCommand(const std::function<void()>& command) {
@@ -399,6 +411,15 @@ void TFormShowAllSwf::PopupFlashList(const QPoint& globalPos) {
 }
 
 bool TFormShowAllSwf::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched == tvwclass->viewport()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    QTreeWidgetItem* item = tvwclass->itemAt(mouse->position().toPoint());
+    if (treeLogic_) {
+      treeLogic_->tvwclassMouseDown(QtTreeView::NodeOf(item));
+    } else if (item && item != tvwclass->currentItem()) {
+      tvwclass->setCurrentItem(item);
+    }
+  }
   if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton &&
@@ -480,7 +501,7 @@ void TFormShowAllSwf::SetSaveEnabled(bool enabled) {
 std::optional<std::int32_t> TFormShowAllSwf::SelectedNodeData() const {
   const auto selected = tvwclass->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
-  return selected.first()->data(0, kDataRole).toInt();
+  return selected.first()->data(0, kNodeDataRole).toInt();
 }
 
 TPoint TFormShowAllSwf::ScreenToContainer(TPoint screen) const {

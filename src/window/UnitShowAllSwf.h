@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "window/CategoryManageUnit.h"
+#include "window/CategoryTree.h"
 #include "window/FlashListLogic.h"
+#include "window/QtTreeView.h"
 
 class QAction;
 class QFrame;
@@ -30,6 +33,10 @@ class WindowMessages;
 class WindowEndpoint;
 }  // namespace platform
 
+namespace store {
+class ICategorySource;
+}
+
 namespace window {
 
 class TFlashPlayer;
@@ -40,12 +47,20 @@ struct TFormShowAllSwfServices {
   ICompanionPort* Companion = nullptr;           // required
   platform::WindowMessages* Messages = nullptr;  // optional: the refresh endpoint and "ref1"
   FileNameFunction FileName;  // check box captions; default: TUrlHelper::GetFileName
+  // optional: the categories of the collection database; without it the tree keeps its
+  // design-time nodes.
+  store::ICategorySource* Categories = nullptr;
+  // optional: the module's editor opener; without it the window keeps one of its own.
+  TWindowUtil* WindowUtil = nullptr;
 };
 
 // The window class its endpoint is opened under, so that any sender can post "ref1" to it.
 inline constexpr const char* kFormWindowClass = "TFormShowAllSwf";
 
-class TFormShowAllSwf : public QDialog, private IFlashListView {
+class TFormShowAllSwf : public QDialog,
+                        private IFlashListView,
+                        private IRefreshPort,
+                        private ICategoryEditorLauncher {
   Q_OBJECT
 
  public:
@@ -79,6 +94,10 @@ class TFormShowAllSwf : public QDialog, private IFlashListView {
   void DispatchMessages();
 
   FlashListLogic& Logic() { return logic_; }
+  // The category tree's commands; null without a category source.
+  TCategoryTreeLogic* TreeLogic() { return treeLogic_.get(); }
+  ITreeView& TreeView() { return *treeView_; }
+  TWindowUtil& WindowUtil() { return *windowUtil_; }
   TFlashPlayer* PlayerOf(int index) const;
   // Pops up the movie menu at a screen point.
   void PopupFlashList(const QPoint& globalPos);
@@ -130,9 +149,18 @@ class TFormShowAllSwf : public QDialog, private IFlashListView {
   std::optional<std::int32_t> SelectedNodeData() const override;
   TPoint ScreenToContainer(TPoint screen) const override;
   void CloseWindow() override;
+  // IRefreshPort
+  void PostRefresh() override;
+  // ICategoryEditorLauncher
+  void ShowEditor(store::TCategoryObject& category, const std::string& mode) override;
+  store::TCategoryObject* Result() const override;
 
   TFormShowAllSwfServices services_;
   FlashListLogic logic_;
+  TWindowUtil ownWindowUtil_;
+  TWindowUtil* windowUtil_;
+  std::unique_ptr<QtTreeView> treeView_;
+  std::unique_ptr<TCategoryTreeLogic> treeLogic_;
   QNetworkAccessManager* network_;
   std::vector<TFlashPlayer*> players_;
   std::unique_ptr<platform::WindowEndpoint> endpoint_;

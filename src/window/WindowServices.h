@@ -23,6 +23,10 @@ class IDesktop {
   virtual void OpenUrl(const std::string& url) = 0;
   // Starts program (looked up in PATH) with args, without a shell; failures are ignored.
   virtual void StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Lets the user pick a folder in the desktop's folder chooser titled title, starting in
+  // initial (root and initial may be empty); the folder's path, "" when cancelled.
+  virtual std::string BrowseForFolder(const std::string& title, const std::string& root,
+                                      const std::string& initial) = 0;
   // True when program is found on the PATH.
   virtual bool ProgramExists(const std::string& program) const = 0;
 };

@@ -22,6 +22,18 @@ TEST(HostOptionsTest, OpenTakesPagesThenOptions) {
   EXPECT_EQ(ParseHostOptions({"open", "a.html"}).Method, "dealdoc");
 }
 
+TEST(HostOptionsTest, CategoryStepsForTheWindow) {
+  const HostOptions o =
+      ParseHostOptions({"open", "a.html", "--category", "5", "--add-category", "Cartoon",
+                        "--category-folder", "/tmp/c", "--delete-category", "6"});
+  EXPECT_EQ(o.Category, "5");
+  EXPECT_EQ(o.AddCategory, "Cartoon");
+  EXPECT_EQ(o.CategoryFolder, "/tmp/c");
+  EXPECT_EQ(o.DeleteCategory, "6");
+  EXPECT_THROW(ParseHostOptions({"open", "a.html", "--category-folder", "/x"}), EUsage);
+  EXPECT_THROW(ParseHostOptions({"open", "a.html", "--add-category"}), EUsage);
+}
+
 TEST(HostOptionsTest, MistakesAreUsageErrors) {
   const std::vector<std::vector<std::string>> bad = {
       {},

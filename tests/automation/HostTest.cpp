@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,7 @@ class HostTest : public ::testing::Test {
     ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("HOME", (dir_ / "home").c_str(), 1);
     // No notification service: notices show as the module's own popups, which the host lists.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_ / "nobus").string()).c_str(), 1);
     const RunResult reg = Run("register");
@@ -81,8 +83,10 @@ class HostTest : public ::testing::Test {
   RunResult Run(const std::string& args) {
     const fs::path out = dir_ / "out.txt";
     const fs::path err = dir_ / "err.txt";
-    const std::string command = std::string(HOST_PATH) + " " + args + " >" + out.string() + " 2>" +
-                                err.string() + " </dev/null";
+    // The test's folder is the current one: a module without an install path keeps its
+    // database there.
+    const std::string command = "cd '" + dir_.string() + "' && " + std::string(HOST_PATH) + " " +
+                                args + " >" + out.string() + " 2>" + err.string() + " </dev/null";
     const int status = std::system(command.c_str());
     RunResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -244,14 +248,73 @@ TEST_F(HostTest, TickedMoviesReachTheCompanionInAnotherProcess) {
   EXPECT_THAT(adds[1], HasSubstr(" " + Hex("http://host/dir/c.swf") + " "));
 }
 
-TEST_F(HostTest, InstallPathOfAnotherTypeEndsTheCallWithItsMessage) {
+// The module reads the install path at load time for its database, so a value of the wrong
+// type fails the load before any call.
+TEST_F(HostTest, InstallPathOfAnotherTypeFailsTheLoadWithItsMessage) {
   platform::DefaultRegistry().WriteInteger(companion::kInstallPathRoot, companion::kInstallPathKey,
                                            companion::kInstallPathValue, 7);
   const RunResult r = Run("open " + Page("one.html", {"a.swf"}) + " --method scan");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_THAT(r.out, HasSubstr("result: 0x8000FFFF"));
-  EXPECT_THAT(r.out, Not(HasSubstr("window:")));
-  EXPECT_THAT(r.err, HasSubstr("Invalid data type for 'installpath'"));
+  EXPECT_THAT(r.out, Not(HasSubstr("calling")));
+  EXPECT_THAT(r.err, HasSubstr("failed: Invalid data type for 'installpath'"));
+}
+
+std::string MoviroDb(const std::string& args) {
+  const std::string command = std::string(MOVIRO_DB_PATH) + " " + args + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+TEST_F(HostTest, FirstOpenCreatesTheCollectionDatabaseAndTheNextLeavesItAlone) {
+  InstallCompanion();
+  const fs::path db = dir_ / "app" / "moviro.dat";
+  const RunResult first = Run("open " + Page("one.html", {"a.swf"}));
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_TRUE(fs::exists(db));
+  EXPECT_THAT(MoviroDb("check '" + db.string() + "' --password wkp"), HasSubstr("no issues"));
+  EXPECT_THAT(MoviroDb("dump '" + db.string() + "' category --csv --password wkp"),
+              HasSubstr("1,2,0,0,Downloaded," + (dir_ / "home").string() + "/My Flashes/,"));
+  const std::string bytes = ReadFile(db);
+  ASSERT_EQ(Run("open " + Page("one.html", {"a.swf"})).exitCode, 0);
+  EXPECT_EQ(ReadFile(db), bytes);
+}
+
+TEST_F(HostTest, WithoutAnInstallPathTheDatabaseIsMadeInTheCurrentFolder) {
+  ASSERT_EQ(Run("open " + Page("one.html", {"a.swf"})).exitCode, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "moviro.dat"));
+}
+
+TEST_F(HostTest, ADatabaseThatCannotBeOpenedFailsTheLoad) {
+  InstallCompanion();
+  ::setenv("MOVIRO_DB_PASSWORD", "abc", 1);
+  ASSERT_EQ(Run("open " + Page("one.html", {"a.swf"})).exitCode, 0);  // made with "abc"
+  ::unsetenv("MOVIRO_DB_PASSWORD");
+  const RunResult r = Run("open " + Page("one.html", {"a.swf"}));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.err, HasSubstr("failed: 拒绝访问"));
+  EXPECT_THAT(r.out, Not(HasSubstr("calling")));
+}
+
+TEST_F(HostTest, AddCategoryThroughTheEditorThenSaveIntoIt) {
+  StartCompanion();
+  const RunResult r = Run("open " + Page("two.html", {"a.swf", "b.swf"}) +
+                          " --add-category Cartoon --tick all --save");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("added category Cartoon\nMoviro=0\n  Downloading=1\n"
+                               "  Downloaded=2\n    Mtv=4\n    Game=5\n    Fun=6\n"
+                               "    Cartoon=7\n  Deleted=3\n"));
+  const fs::path db = dir_ / "app" / "moviro.dat";
+  EXPECT_THAT(MoviroDb("dump '" + db.string() + "' category --csv --password wkp"),
+              HasSubstr("6,7,2,0,Cartoon," + (dir_ / "home").string() + "/My Flashes/Cartoon/,"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "home" / "My Flashes" / "Cartoon"));
+  ASSERT_TRUE(WaitForLog("add ", 2));
+  EXPECT_TRUE(WaitForLog("ref1 0 0"));
+  for (const std::string& line : Lines(CompanionLog(), "add "))
+    EXPECT_EQ(line.rfind("add 7 ", 0), 0u) << line;
 }
 
 TEST_F(HostTest, BadScreenshotPathIsReportedAfterTheSave) {

@@ -5,8 +5,9 @@ moviro_test(automation_host_tests
   DEPS moviro_platform moviro_companion)
 target_compile_definitions(automation_host_tests PRIVATE
   HOST_PATH="$<TARGET_FILE:moviromenu_host>"
-  TEST_COMPANION_PATH="$<TARGET_FILE:companion_test_companion>")
-add_dependencies(automation_host_tests moviromenu_host moviromenu companion_test_companion)
+  TEST_COMPANION_PATH="$<TARGET_FILE:companion_test_companion>"
+  MOVIRO_DB_PATH="$<TARGET_FILE:moviro-db>")
+add_dependencies(automation_host_tests moviromenu_host moviromenu companion_test_companion moviro-db)
 
 moviro_test(automation_hostoptions_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostOptionsTest.cpp

@@ -142,6 +142,24 @@ TEST_F(TableIntegrityTest, AppendFindsItsPlaceInChainsAnotherWriterReordered) {
   EXPECT_TRUE(CheckTexts(path_).empty());
 }
 
+// The rewritten records keep their places in both chains, so only the keys on
+// file of the new record's neighbours show that the remembered ones are old.
+TEST_F(TableIntegrityTest, AppendComparesItsNeighboursKeysOnFile) {
+  Handle a(path_);
+  for (int32_t k : {10, 20, 30, 40}) a.Append(k);
+  {
+    Handle b(path_);
+    b.Rewrite(20, 28);
+    b.Rewrite(30, 32);
+  }
+  a.Append(25);
+  a.Append(35);
+  EXPECT_EQ(ErrorOf([&] { a.Append(32); }), "无效的唯一字段值“32”");
+  EXPECT_EQ(KeysInOrder(path_, 0), (std::vector<int32_t>{10, 25, 28, 32, 35, 40}));
+  EXPECT_EQ(KeysInOrder(path_, 1), (std::vector<int32_t>{40, 35, 32, 28, 25, 10}));
+  EXPECT_TRUE(CheckTexts(path_).empty());
+}
+
 TEST_F(TableIntegrityTest, RecordDeletedByAnotherWriterFreesItsKey) {
   Handle a(path_);
   for (int32_t k : {1, 2, 3}) a.Append(k);

@@ -132,9 +132,9 @@ TEST_F(TinyDatabaseTest, LockSettingsReachTheFile) {
 TEST_F(TinyDatabaseTest, AutoFlushOncePerIntervalAndOnlyAfterWrites) {
   platform::ManualTimers timers;
   const platform::Services* base = engine::Sessions().Services();
-  const platform::Services services{base->Files,  base->Registry,  base->Messages,
-                                    base->Events, base->Processes, base->Collation,
-                                    base->Clock,  timers,          base->Modules};
+  const platform::Services services{base->Files,     base->Registry,  base->Messages, base->Events,
+                                    base->Processes, base->Collation, base->Clock,    timers,
+                                    base->Modules,   base->Locale};
   engine::Sessions().SetServices(&services);
   {
     TTinyDatabase db(nullptr);

@@ -3,6 +3,7 @@ moviro_test(engine_dataset_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TinyDatabaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TinyTableFilterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TinyTableProcessTest.cpp
   DEPS moviro_engine)

@@ -17,3 +17,10 @@ moviro_test(engine_moviro_db_tests
   DEPS moviro_engine)
 add_dependencies(engine_moviro_db_tests moviro-db)
 target_compile_definitions(engine_moviro_db_tests PRIVATE MOVIRO_DB_PATH="$<TARGET_FILE:moviro-db>")
+
+moviro_test(engine_moviro_db_filter_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MoviroDbFilterTest.cpp
+  DEPS moviro_engine)
+add_dependencies(engine_moviro_db_filter_tests moviro-db)
+target_compile_definitions(engine_moviro_db_filter_tests PRIVATE
+  MOVIRO_DB_PATH="$<TARGET_FILE:moviro-db>")

@@ -1,13 +1,21 @@
-// The file services' contract, run against the POSIX backend and the memory
-// double, and the fault-injecting wrapper.
+// The file services' contract, run against the backend of the system being built for (POSIX
+// or Win32) and the memory double, and the fault-injecting wrapper.
 #include "platform/FileSystem.h"
 #include "platform/doubles/FaultFileSystem.h"
 #include "platform/doubles/MemFileSystem.h"
-#include "platform/posix/PosixServices.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <random>
+
+#include "platform/win32/Win32Services.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/posix/PosixServices.h"
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,19 +26,43 @@
 namespace platform {
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kSystemBackend = "Win32";
+FileSystem& SystemFileSystem() {
+  return Win32FileSystem();
+}
+// A new folder of its own below the user's temporary folder, as UTF-8.
+std::string MakeTempDir() {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("moviro-fs-" + std::to_string(std::random_device{}()));
+  if (!std::filesystem::create_directory(dir)) return "";
+  const std::u8string name = dir.u8string();
+  return std::string(name.begin(), name.end());
+}
+#else
+constexpr const char* kSystemBackend = "Posix";
+FileSystem& SystemFileSystem() {
+  return PosixFileSystem();
+}
+std::string MakeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base ? base : "/tmp") + "/moviro-fs-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data()) == nullptr) return "";
+  return buf.data();
+}
+#endif
+
 using FsFactory = std::unique_ptr<FileSystem> (*)();
 
 class FileSystemContract : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (GetParam()) {
-      const char* base = std::getenv("TMPDIR");
-      std::string pattern = std::string(base ? base : "/tmp") + "/moviro-fs-XXXXXX";
-      std::vector<char> buf(pattern.begin(), pattern.end());
-      buf.push_back('\0');
-      ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-      dir_ = buf.data();
-      fs_ = &PosixFileSystem();
+      dir_ = MakeTempDir();
+      ASSERT_FALSE(dir_.empty());
+      fs_ = &SystemFileSystem();
     } else {
       dir_ = "/mem";
       fs_ = &mem_;
@@ -141,8 +173,9 @@ TEST_P(FileSystemContract, ReadOnlyAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContract, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Posix" : "Memory"; });
+                         [](const auto& info) { return info.param ? kSystemBackend : "Memory"; });
 
+#ifndef _WIN32
 TEST(PosixFileSystem, ByteLockExcludesAnotherProcess) {
   const char* base = std::getenv("TMPDIR");
   std::string path =
@@ -164,6 +197,7 @@ TEST(PosixFileSystem, ByteLockExcludesAnotherProcess) {
   f.reset();
   fs.DeleteFile(path);
 }
+#endif
 
 TEST(FaultFileSystem, FailsTheChosenOperationOnceOrPersistently) {
   MemFileSystem mem;

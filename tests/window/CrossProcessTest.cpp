@@ -13,7 +13,11 @@
 #include <QTreeWidget>
 
 #include "companion/TestCompanionCommands.h"
+#include "engine/TinySession.h"
+#include "platform/posix/PosixServices.h"
 #include "platform/posix/PosixWindowMessages.h"
+#include "store/AppDao.h"
+#include "store/CategoryDelegate.h"
 #include "window/CompanionLinkPort.h"
 #include "window/FakeDesktop.h"
 #include "window/QtTestApp.h"
@@ -129,6 +133,40 @@ TEST_F(CrossProcessTest, EndpointClosesWithWindow) {
   EXPECT_TRUE(windows->FindWindowA("TFormShowAllSwf"));
   form.reset();
   EXPECT_FALSE(windows->FindWindowA("TFormShowAllSwf"));
+}
+
+// The real category table on the file the companion shares: a category it adds in its own
+// process shows in the tree once its "ref1" arrives.
+TEST_F(CrossProcessTest, CategoryAddedByTheCompanionAppearsAfterItsRefresh) {
+  const platform::Services system = platform::PosixServices(platform::IdleTimers());
+  engine::Sessions().SetServices(&system);
+  store::TCollectionSettings settings{dir.filePath("moviro.dat").toStdString(), "wkp"};
+  store::TAppDao app(platform::PosixFileSystem());
+  app.InitDatabase(settings);
+  store::TCategoryDao dao(app, settings);
+  store::TCategoryDelegate delegate(dao);
+  TFormShowAllSwfServices services;
+  services.Desktop = &desktop;
+  services.Companion = port.get();
+  services.Messages = windows.get();
+  services.Categories = &delegate;
+  TFormShowAllSwf form(services);
+  form.show();
+  const int before = form.ReloadCount();
+  const std::string command = "add\t7\t5\tPuzzles\t/p/\tTFormShowAllSwf";
+  platform::COPYDATASTRUCT request;
+  request.dwData = companion::kCategoryCommand;
+  request.cbData = static_cast<uint32_t>(command.size());
+  request.lpData = const_cast<char*>(command.data());
+  windows->SendMessageA(windows->FindWindowA("TMoviroMainForm"), platform::WM_COPYDATA, 0,
+                        reinterpret_cast<platform::LPARAM>(&request));
+  EXPECT_TRUE(Log().contains("category add 7 ok")) << Log().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.ReloadCount() > before; }, 10000));
+  const auto found = form.tvwclass->findItems("Puzzles", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0]->parent()->text(0), "Game");
+  EXPECT_EQ(found[0]->data(0, Qt::UserRole).toInt(), 7);
+  form.close();
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ class FakeDesktop : public IDesktop {
   void StartProgram(const std::string& program, const std::vector<std::string>& args) override {
     Started.emplace_back(program, args);
   }
+  std::string BrowseForFolder(const std::string& title, const std::string&,
+                              const std::string&) override {
+    BrowseTitles.push_back(title);
+    return BrowseAnswer;
+  }
   bool ProgramExists(const std::string& program) const override {
     for (const std::string& p : Programs)
       if (p == program) return true;
@@ -37,6 +42,8 @@ class FakeDesktop : public IDesktop {
   std::vector<std::string> Clipboard;
   std::vector<std::string> OpenedUrls;
   std::vector<std::pair<std::string, std::vector<std::string>>> Started;
+  std::vector<std::string> BrowseTitles;
+  std::string BrowseAnswer;
   std::vector<std::string> Programs{"iexplore.exe"};  // what ProgramExists finds
 };
 

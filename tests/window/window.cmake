@@ -12,6 +12,11 @@ if(LibLZMA_FOUND)
   target_link_libraries(window_logic_tests PRIVATE LibLZMA::LibLZMA)
 endif()
 
+moviro_test(window_category_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CategoryTreeTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CategoryManageTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/CategoryFormTest.cpp
+  DEPS moviro_window Qt6::Test)
+
 moviro_test(window_form_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnitShowAllSwfTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WindowScriptTest.cpp
   DEPS moviro_window Qt6::Test)

@@ -2,15 +2,17 @@
 // dump records in physical or index order as text, JSON or CSV, delete a record
 // by number, and check a whole file against its layout.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <numeric>
-#include <sstream>
+#include <string_view>
 
 #include "Command.h"
+#include "RecordFilter.h"
 #include "ValueConversion.h"
 #include "base/Text.h"
 #include "engine/DatabaseError.h"
@@ -23,6 +25,21 @@ namespace moviro_db {
 namespace {
 
 using engine::TTinyTableIO;
+
+struct OpenTable {
+  std::unique_ptr<engine::TTinyDBFileIO> io;
+  std::unique_ptr<TTinyTableIO> table;
+};
+
+OpenTable Open(const std::string& path, const std::string& tableName, bool readOnly,
+               const Args& args) {
+  OpenTable t;
+  t.io = OpenDatabase(path, readOnly, args);
+  t.table = std::make_unique<TTinyTableIO>(*t.io);
+  t.table->SetTableName(tableName);
+  t.table->Open();
+  return t;
+}
 
 // Holds the file lock of io for a scope.
 class FileLock {
@@ -245,7 +262,7 @@ int RunInsert(const std::vector<std::string>& raw, std::ostream& out) {
   if (rowsArg == nullptr) throw EUsage("--json ROWS is required");
   const Json document = ParseRowsJson(ReadRowsArgument(*rowsArg));
   const Json& rows = RowsOf(document, args.positional[1]);
-  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
+  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
   Batch batch(*t.table, rows);
   batch.Check(*t.io);
   Progress progress("insert", static_cast<int64_t>(rows.size()));
@@ -270,11 +287,28 @@ std::string JsonName(const std::string& name) {
   return Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Quotes the text from out[from] on as CSV wants it, when it holds a comma, a
+// quote or a line break.
+void CsvQuoteFrom(std::string& out, size_t from) {
+  const std::string_view text = std::string_view(out).substr(from);
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return;
+  const std::string quoted = CsvQuote(std::string(text));
+  out.resize(from);
+  out += quoted;
+}
+
+void AppendRecno(std::string& out, int32_t recno) {
+  char text[16];
+  out.append(text, std::to_chars(text, text + sizeof text, recno).ptr);
+}
+
 // Adds the records left out (unreadable) to skipped. The records come through
 // run reads (adjacent records with one read, their slots decoded in one
-// batch) and the text is handed to the output stream in large pieces.
+// batch); their text is appended to one buffer that goes to the output stream
+// in large pieces.
 void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::string* indexName,
-               int format, std::ostream& sink, bool first, int& skipped) {
+               int format, std::ostream& sink, bool first, int& skipped, const std::string* filter,
+               engine::TFilterOptions filterOptions) {
   TTinyTableIO table(io);
   table.SetTableName(name);
   table.Open();
@@ -287,25 +321,33 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   engine::TTinyFieldDefs& defs = table.FieldDefs();
   const int32_t fields = defs.Count();
   engine::TRecordImage rec(table);
+  // Only the records the filter text accepts (parsed before anything is printed).
+  std::unique_ptr<RecordFilter> accepts;
+  if (filter != nullptr)
+    accepts = std::make_unique<RecordFilter>(table, rec, *filter, filterOptions);
   Progress progress("dump", list->Count());
-  std::ostringstream out;
-  constexpr std::streamoff kPiece = 1 << 16;
+  constexpr size_t kPiece = 1 << 16;
+  std::string out;
+  out.reserve(2 * kPiece);
   auto flush = [&] {
-    sink << out.view();
-    out.str(std::string());
+    sink.write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.clear();
   };
   // A field of that name takes the place of the record number in JSON.
   const bool jsonRecno = defs.IndexOf("recno") < 0;
+  // JSON: each field's name as a member key, written once.
+  std::vector<std::string> keys;
   if (format == 1) {
-    if (!first) out << ",\n";
-    out << JsonName(table.TableName()) << ": [";
+    if (!first) out += ",\n";
+    out += JsonName(table.TableName()) + ": [";
+    for (int32_t f = 0; f < fields; ++f) keys.push_back(JsonName(defs.Items(f).Name()) + ": ");
   } else {
-    if (!first) out << "\n";
-    if (format == 0) out << "# " << table.TableName() << "\n";
-    out << "recno";
+    if (!first) out += "\n";
+    if (format == 0) out += "# " + table.TableName() + "\n";
+    out += "recno";
     for (int32_t f = 0; f < fields; ++f)
-      out << (format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name()));
-    out << "\n";
+      out += format == 0 ? "\t" + defs.Items(f).Name() : "," + CsvQuote(defs.Items(f).Name());
+    out += "\n";
   }
   // A record that cannot be read or decoded (a damaged file) is reported and
   // left out; the dump goes on with the next.
@@ -317,38 +359,45 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
   int32_t written = 0;
   auto emit = [&](int32_t p) {
     const int32_t recno = list->At(p).RecIndex;
-    std::string row;
+    const size_t start = out.size();
     try {
-      std::ostringstream line;
+      if (accepts && !accepts->Accepts()) {
+        progress.Update(p + 1);
+        return;
+      }
       if (format == 1) {
-        line << "{";
+        out += written ? ",\n  {" : "\n  {";
         const char* separator = "";
         if (jsonRecno) {
-          line << "\"recno\": " << recno;
+          out += "\"recno\": ";
+          AppendRecno(out, recno);
           separator = ", ";
         }
         for (int32_t f = 0; f < fields; ++f) {
-          line << separator << JsonName(defs.Items(f).Name()) << ": "
-               << FieldJson(rec, defs.Items(f), f).dump();
+          out += separator;
+          out += keys[static_cast<size_t>(f)];
+          AppendFieldJson(rec, defs.Items(f), f, out);
           separator = ", ";
         }
-        line << "}";
+        out += '}';
       } else {
-        line << recno;
-        for (int32_t f = 0; f < fields; ++f)
-          line << (format == 0 ? "\t" + FieldText(rec, f) : "," + CsvQuote(FieldText(rec, f)));
-        line << "\n";
+        AppendRecno(out, recno);
+        for (int32_t f = 0; f < fields; ++f) {
+          out += format == 0 ? '\t' : ',';
+          const size_t at = out.size();
+          AppendFieldText(rec, f, out);
+          if (format == 2) CsvQuoteFrom(out, at);
+        }
+        out += '\n';
       }
-      row = line.str();
     } catch (const std::exception& e) {
+      out.resize(start);
       leaveOut(recno, e);
       return;
     }
-    if (format == 1) out << (written ? ",\n  " : "\n  ");
-    out << row;
     ++written;
     progress.Update(p + 1);
-    if (out.tellp() >= kPiece) flush();
+    if (out.size() >= kPiece) flush();
   };
   // What was dumped before an error that ends the dump is still written out.
   try {
@@ -371,17 +420,24 @@ void DumpTable(engine::TTinyDBFileIO& io, const std::string& name, const std::st
     flush();
     throw;
   }
-  if (format == 1) out << (written ? "\n]" : "]");
+  if (format == 1) out += written ? "\n]" : "]";
   flush();
 }
 
 int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
-  const Args args = ParseArgs(raw, {"--json", "--csv"}, {"--index"});
+  const Args args =
+      ParseArgs(raw, {"--json", "--csv"}, {"--index", "--filter", "--filter-options"});
   if (args.positional.empty() || args.positional.size() > 2)
     throw EUsage("FILE and at most one TABLE are expected");
   if (args.Has("--json") && args.Has("--csv")) throw EUsage("--json and --csv exclude each other");
   const int format = args.Has("--json") ? 1 : args.Has("--csv") ? 2 : 0;
   const std::string* indexName = args.Option("--index");
+  const std::string* filter = args.Option("--filter");
+  const std::string* filterOptions = args.Option("--filter-options");
+  if (filterOptions != nullptr && filter == nullptr)
+    throw EUsage("--filter-options needs --filter");
+  const engine::TFilterOptions options = filterOptions ? ParseFilterOptions(*filterOptions) : 0;
+  if (filter != nullptr && filter->empty()) filter = nullptr;  // an empty filter accepts all
   auto io = OpenDatabase(args.positional[0], true, args);
   std::vector<std::string> names;
   if (args.positional.size() == 2) {
@@ -393,7 +449,7 @@ int RunDump(const std::vector<std::string>& raw, std::ostream& out) {
   if (format == 1) out << "{";
   int skipped = 0;
   for (size_t i = 0; i < names.size(); ++i)
-    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped);
+    DumpTable(*io, names[i], indexName, format, out, i == 0, skipped, filter, options);
   if (format == 1) out << "}\n";
   return skipped == 0 ? 0 : 1;
 }
@@ -407,7 +463,7 @@ int RunDelete(const std::vector<std::string>& raw, std::ostream& out) {
   const long n = std::strtol(recordArg->c_str(), &end, 10);
   if (end == recordArg->c_str() || *end != 0 || n < 0 || n > 2147483647)
     throw EUsage("--record wants a record number");
-  OpenedTable t = OpenTableOf(args.positional[0], args.positional[1], false, args);
+  OpenTable t = Open(args.positional[0], args.positional[1], false, args);
   const int32_t pos = t.table->PhysicalPosOf(static_cast<int32_t>(n));
   if (pos < 0) {
     std::cerr << "moviro-db: table \"" << args.positional[1] << "\" has no live record " << n
@@ -455,14 +511,23 @@ MOVIRO_DB_COMMAND({"insert", "FILE TABLE --json ROWS",
                    "is checked, also against the table's and each other's unique keys, before\n"
                    "the first is written. Prints the record number of each new record.\n",
                    RunInsert});
-MOVIRO_DB_COMMAND({"dump", "FILE [TABLE] [--index NAME] [--json|--csv]",
+MOVIRO_DB_COMMAND({"dump",
+                   "FILE [TABLE] [--index NAME] [--json|--csv] [--filter EXPR "
+                   "[--filter-options case-insensitive,no-partial]]",
                    "Prints the live records of TABLE (or of every table) in physical order or\n"
                    "in the order of index NAME, as tab-separated text, JSON or CSV; blobs as\n"
                    "base64. Each record starts with its record number. The JSON is exact and\n"
                    "insert takes it back: floats in their shortest exact form, dates and times\n"
                    "with milliseconds, text that is not UTF-8 as {\"hex\": ...}; a stored value\n"
                    "that is no valid date or time shows as its number, a float that is not\n"
-                   "finite as null.\n",
+                   "finite as null.\n"
+                   "--filter EXPR prints only the records the filter text accepts, in the\n"
+                   "engine's filter language: \"[level] = 3 AND UPPER(name) LIKE 'A%'\",\n"
+                   "comparisons, LIKE, IN (...), AND, OR, NOT, arithmetic and the functions\n"
+                   "UPPER, LOWER, SUBSTRING, TRIM, TRIMLEFT, TRIMRIGHT, YEAR, MONTH, DAY, HOUR,\n"
+                   "MINUTE, SECOND and GETDATE; 'Sm*' compared with = matches every text that\n"
+                   "starts with Sm unless no-partial is given; case-insensitive compares and\n"
+                   "matches texts without regard to case.\n",
                    RunDump});
 MOVIRO_DB_COMMAND({"delete", "FILE TABLE --record N", "Marks record number N of TABLE deleted.\n",
                    RunDelete});

@@ -1,11 +1,13 @@
 // JSON rows in and out of field values for the record commands of moviro-db.
 #include "ValueConversion.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string_view>
 
 #include "Command.h"
 #include "engine/BlobStreams.h"
@@ -135,22 +137,22 @@ class RowsSax {
 
 constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  std::string out;
+void AppendBase64(const uint8_t* bytes, size_t size, std::string& out) {
   size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
+  for (; i + 2 < size; i += 3) {
     const uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    for (int k = 18; k >= 0; k -= 6) out += kB64[(v >> k) & 63];
+    const char quad[4] = {kB64[(v >> 18) & 63], kB64[(v >> 12) & 63], kB64[(v >> 6) & 63],
+                          kB64[v & 63]};
+    out.append(quad, 4);
   }
-  if (i < bytes.size()) {
+  if (i < size) {
     uint32_t v = bytes[i] << 16;
-    if (i + 1 < bytes.size()) v |= bytes[i + 1] << 8;
+    if (i + 1 < size) v |= bytes[i + 1] << 8;
     out += kB64[(v >> 18) & 63];
     out += kB64[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kB64[(v >> 6) & 63] : '=';
+    out += i + 1 < size ? kB64[(v >> 6) & 63] : '=';
     out += '=';
   }
-  return out;
 }
 
 // Decodes base64 with or without its "=" padding; whitespace is skipped.
@@ -180,14 +182,68 @@ bool FromBase64(const std::string& text, std::vector<uint8_t>& out) {
   return padding == 0 || (chars + padding) % 4 == 0;
 }
 
-std::string Hex(const std::string& bytes) {
+void AppendHex(std::string_view bytes, std::string& out) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
   for (unsigned char c : bytes) {
     out += kDigits[c >> 4];
     out += kDigits[c & 15];
   }
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  AppendHex(bytes, out);
   return out;
+}
+
+// Text as a JSON string the way the JSON library writes valid UTF-8: the
+// characters below U+0020, the quote and the backslash escaped, the rest as is.
+void AppendJsonString(std::string_view text, std::string& out) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += '"';
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        const char escape[6] = {'\\', 'u', '0', '0', kDigits[c >> 4], kDigits[c & 15]};
+        out.append(escape, 6);
+      }
+    }
+  }
+  out.append(text.data() + plain, text.size() - plain);
+  out += '"';
+}
+
+template <typename T>
+void AppendDecimal(std::string& out, T value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
 }
 
 bool FromHex(const std::string& text, std::string& out) {
@@ -426,14 +482,85 @@ Json FieldJson(engine::TRecordImage& record, const engine::TTinyFieldDef& def, i
   }
 }
 
-std::string FieldText(engine::TRecordImage& record, int32_t f) {
-  engine::TFieldBufferItem& item = record.Buffers().Items(f);
-  if (!item.IsBlob()) return item.AsText();
+namespace {
+
+// The bytes of blob field f, as base64.
+void AppendBlobBase64(engine::TRecordImage& record, int32_t f, std::string& out) {
   engine::TOptimBlobStream& s = *record.Blob(f);
   std::vector<uint8_t> bytes(static_cast<size_t>(s.Size()));
   s.SetPosition(0);
   if (!bytes.empty()) s.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return Base64(bytes);
+  AppendBase64(bytes.data(), bytes.size(), out);
+}
+
+}  // namespace
+
+std::string FieldText(engine::TRecordImage& record, int32_t f) {
+  std::string text;
+  AppendFieldText(record, f, text);
+  return text;
+}
+
+void AppendFieldText(engine::TRecordImage& record, int32_t f, std::string& out) {
+  engine::TFieldBufferItem& item = record.Buffers().Items(f);
+  if (item.IsBlob())
+    AppendBlobBase64(record, f, out);
+  else
+    item.AppendText(out);
+}
+
+void AppendFieldJson(engine::TRecordImage& record, const engine::TTinyFieldDef& def, int32_t f,
+                     std::string& out) {
+  const int32_t type = def.FieldType;
+  if (engine::IsBlobType(type)) {
+    // Base64 holds nothing a JSON string escapes.
+    out += '"';
+    AppendBlobBase64(record, f, out);
+    out += '"';
+    return;
+  }
+  const uint8_t* p = record.Slot(f).data();
+  using engine::LoadFieldValue;
+  if (engine::IsStringType(type)) {
+    const char* text = reinterpret_cast<const char*>(p);
+    const std::string_view bytes(text, strnlen(text, record.Slot(f).size()));
+    if (platform::IsValidUtf8(bytes)) {
+      AppendJsonString(bytes, out);
+    } else {
+      out += "{\"hex\":\"";
+      AppendHex(bytes, out);
+      out += "\"}";
+    }
+    return;
+  }
+  switch (type) {
+    case engine::ftSmallint:
+      return AppendDecimal(out, LoadFieldValue<int16_t>(p));
+    case engine::ftWord:
+      return AppendDecimal(out, LoadFieldValue<uint16_t>(p));
+    case engine::ftBoolean:
+      out += LoadFieldValue<uint16_t>(p) != 0 ? "true" : "false";
+      return;
+    case engine::ftInteger:
+    case engine::ftAutoInc:
+      return AppendDecimal(out, LoadFieldValue<int32_t>(p));
+    case engine::ftLargeint:
+      return AppendDecimal(out, LoadFieldValue<int64_t>(p));
+    case engine::ftDate:
+    case engine::ftTime: {
+      const int32_t n = LoadFieldValue<int32_t>(p);
+      const std::string text =
+          type == engine::ftDate ? engine::DateText(n) : engine::TimeText(n, true);
+      if (text.empty()) return AppendDecimal(out, n);
+      out += '"';
+      out += text;
+      out += '"';
+      return;
+    }
+    default:
+      // Floating-point numbers in the JSON library's shortest exact form.
+      out += FieldJson(record, def, f).dump();
+  }
 }
 
 }  // namespace moviro_db

@@ -36,4 +36,11 @@ Json FieldJson(engine::TRecordImage& record, const engine::TTinyFieldDef& def, i
 // The stored value of field f as display text; blobs as base64.
 std::string FieldText(engine::TRecordImage& record, int32_t f);
 
+// FieldText appended to out.
+void AppendFieldText(engine::TRecordImage& record, int32_t f, std::string& out);
+// FieldJson(record, def, f).dump() appended to out, mostly without building
+// the JSON value.
+void AppendFieldJson(engine::TRecordImage& record, const engine::TTinyFieldDef& def, int32_t f,
+                     std::string& out);
+
 }  // namespace moviro_db

@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
     for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
     window::TWindowScript script;
     const std::vector<std::string> urls = window::ParseWindowScript(args, script);
+    // This window has the design-time tree only; the categories live in the module's database.
+    if (!script.Category.empty() || !script.AddCategory.empty() || !script.DeleteCategory.empty() ||
+        !script.CategoryFolder.empty())
+      throw std::invalid_argument(
+          "the category steps need the collection database: use moviromenu open");
     window::QtTimers timers;
     const platform::Services system = platform::PosixServices(timers);
     platform::WindowMessages& windows = system.Messages;

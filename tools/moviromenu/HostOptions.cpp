@@ -7,6 +7,8 @@ const char* const kUsage =
     "usage: moviromenu open PAGE [PAGE...] [--url ADDRESS] [--method dealdoc|scan|scannew]\n"
     "                  [--movie URL]... [--urls-as array|string|number|object]\n"
     "                  [--tick all|N,...] [--save] [--screenshot FILE]\n"
+    "                  [--category ID] [--add-category NAME [--category-folder PATH]]\n"
+    "                  [--delete-category ID]\n"
     "       moviromenu register [--module PATH]\n"
     "       moviromenu unregister [--module PATH]\n"
     "       moviromenu --help\n"
@@ -67,10 +69,20 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
       o.Save = true;
     } else if (a == "--screenshot") {
       o.Screenshot = value(a);
+    } else if (a == "--category") {
+      o.Category = value(a);
+    } else if (a == "--add-category") {
+      o.AddCategory = value(a);
+    } else if (a == "--category-folder") {
+      o.CategoryFolder = value(a);
+    } else if (a == "--delete-category") {
+      o.DeleteCategory = value(a);
     } else {
       throw EUsage("unknown option: " + a);
     }
   }
+  if (!o.CategoryFolder.empty() && o.AddCategory.empty())
+    throw EUsage("--category-folder needs --add-category");
   return o;
 }
 

@@ -21,6 +21,10 @@ struct HostOptions {
   std::string Tick;
   bool Save = false;
   std::string Screenshot;
+  std::string Category;        // select the node carrying this id before Save
+  std::string AddCategory;     // add a category of this name through the editor
+  std::string CategoryFolder;  // its folder, as if browsed
+  std::string DeleteCategory;  // delete the node carrying this id, answering Yes
   std::string Module;  // "" = the module registered for the class (open) or built with the host
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the sample page, without a display: register the module, let the host create
 # mycom.ListFlash by ProgID and call scannew with the page's document, start the sample
-# companion application, tick every movie, press Save, and show what the companion received.
+# companion application, tick every movie, press Save, and show what the companion received and
+# the collection database the module created in the companion's folder.
 # Everything the demo writes (registry, runtime folder, companion install) stays in a
 # temporary folder, which it names and removes at the end (MOVIRO_DEMO_KEEP=1 keeps it); the
 # build goes to ./build unless MOVIRO_BUILD names another folder.
@@ -80,3 +81,9 @@ if [ "${MOVIRO_DEMO_KEEP:-0}" = 1 ]; then
 else
   echo "(set MOVIRO_DEMO_KEEP=1 to keep $demo and the window picture in it)"
 fi
+
+echo "== the collection database the module created on loading"
+db="$demo/app/moviro.dat"
+echo "file: $db"
+"$build/tools/moviro-db/moviro-db" dump "$db" category --password wkp
+"$build/tools/moviro-db/moviro-db" check "$db" --password wkp

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -47,6 +48,12 @@ void PrintSaveReport(void*, const char* report) {
 void PrintShown(void*, const char* status, const char* const* urls, int count) {
   std::cout << "window: " << status << "\n";
   for (int i = 0; i < count; ++i) std::cout << "  " << (i + 1) << ". " << urls[i] << "\n";
+  std::cout.flush();
+}
+
+void PrintReport(void*, const char* text) {
+  std::cout << text;
+  if (*text && text[std::strlen(text) - 1] != '\n') std::cout << "\n";
   std::cout.flush();
 }
 
@@ -100,14 +107,24 @@ int RunOpen(const host::HostOptions& o, const platform::Services& system) {
           reinterpret_cast<MoviroSetSaveReportFn>(server->Symbol(MOVIRO_SET_SAVE_REPORT)))
     setReport(&PrintSaveReport, nullptr);
   {
-    const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty();
+    const bool scripted = Headless() || !o.Tick.empty() || o.Save || !o.Screenshot.empty() ||
+                          !o.Category.empty() || !o.AddCategory.empty() ||
+                          !o.DeleteCategory.empty();
     if (scripted) {
       auto setScript =
           reinterpret_cast<MoviroSetWindowScriptFn>(server->Symbol(MOVIRO_SET_WINDOW_SCRIPT));
       if (!setScript) throw std::runtime_error("the module cannot run its window for a script");
-      const MoviroWindowScript script{o.Tick.empty() ? nullptr : o.Tick.c_str(),
-                                      o.Screenshot.empty() ? nullptr : o.Screenshot.c_str(),
-                                      o.Save ? 1 : 0, &PrintShown, nullptr};
+      auto text = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+      const MoviroWindowScript script{text(o.Tick),
+                                      text(o.Screenshot),
+                                      o.Save ? 1 : 0,
+                                      &PrintShown,
+                                      nullptr,
+                                      text(o.Category),
+                                      text(o.AddCategory),
+                                      text(o.CategoryFolder),
+                                      text(o.DeleteCategory),
+                                      &PrintReport};
       setScript(&script);
     }
     ComPtr<com::IClassFactory> factory;

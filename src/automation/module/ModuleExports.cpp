@@ -97,5 +97,10 @@ MOVIRO_EXPORT void MoviroSetWindowScript(const MoviroWindowScript* script) {
   s.Save = script->Save != 0;
   s.OnShown = script->OnShown;
   s.Context = script->Context;
+  s.Category = script->Category ? script->Category : "";
+  s.AddCategory = script->AddCategory ? script->AddCategory : "";
+  s.CategoryFolder = script->CategoryFolder ? script->CategoryFolder : "";
+  s.DeleteCategory = script->DeleteCategory ? script->DeleteCategory : "";
+  s.OnReport = script->OnReport;
   runtime->SetWindowScript(std::move(s));
 }

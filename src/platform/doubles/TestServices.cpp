@@ -4,9 +4,9 @@
 namespace platform {
 
 TestServices::TestServices(std::string_view collationLocale)
-    : Collation(MakeCollation(collationLocale)), services_{Files,  Registry,  Messages,
-                                                           Events, Processes, *Collation,
-                                                           Clock,  Timers,    modules_} {}
+    : Collation(MakeCollation(collationLocale)), services_{Files,     Registry,   Messages, Events,
+                                                           Processes, *Collation, Clock,    Timers,
+                                                           modules_,  Locale} {}
 
 TestServices::~TestServices() = default;
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/Services.h"
+#include "platform/doubles/FixedLocale.h"
 #include "platform/doubles/ManualClock.h"
 #include "platform/doubles/ManualTimers.h"
 #include "platform/doubles/MemFileSystem.h"
@@ -33,6 +34,7 @@ class TestServices {
   std::unique_ptr<platform::Collation> Collation;
   ManualClock Clock;
   ManualTimers Timers;
+  FixedLocale Locale;
 
  private:
   // Refuses every load: tests load modules through the system loader on purpose only.

@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "platform/Messages.h"
 #include "platform/RegistryFile.h"
+#include "platform/posix/PosixServices.h"
 #include "platform/posix/PosixUtil.h"
 
 namespace platform {
@@ -145,6 +146,11 @@ void PosixRegistry::Update(const std::function<void(RegistryTree&)>& writer) {
   writer(tree);
   if (tree == before) return;
   ReplaceFile(path, FormatRegistryFile(tree));
+}
+
+Registry& DefaultRegistry() {
+  static PosixRegistry registry;
+  return registry;
 }
 
 }  // namespace platform

@@ -56,7 +56,8 @@ Services PosixServices(Timers& timers) {
                   UserCollation(),
                   PosixClock(),
                   timers,
-                  SystemModuleLoader()};
+                  SystemModuleLoader(),
+                  UserLocale()};
 }
 
 }  // namespace platform

@@ -1,17 +1,17 @@
-// ICU-backed collation. Each instance owns two opened collators (case-sensitive and
-// case-blind); ucol_strcollUTF8 only reads them, so concurrent Compare calls are safe.
+// The POSIX backend of the collation: ICU. Each instance owns two opened collators (case-sensitive
+// and case-blind); ucol_strcollUTF8 only reads them, so concurrent Compare calls are safe.
 #include "platform/Collation.h"
 
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "base/Text.h"
 #include "platform/UnicodeText.h"
+#include "platform/posix/IcuLocaleName.h"
 
 namespace platform {
 namespace {
@@ -84,26 +84,10 @@ class IcuCollation final : public Collation {
   CollatorPtr caseless_;
 };
 
-// "en_US.UTF-8@euro" -> "en_US"; "C", "POSIX" and empty -> root.
-std::string IcuLocaleFromPosix(std::string_view name) {
-  const size_t cut = name.find_first_of(".@");
-  if (cut != std::string_view::npos) name = name.substr(0, cut);
-  if (name.empty() || name == "C" || name == "POSIX") return "root";
-  return std::string(name);
-}
-
-std::string UserLocaleName() {
-  for (const char* var : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (v != nullptr && *v != '\0') return IcuLocaleFromPosix(v);
-  }
-  return "root";
-}
-
 }  // namespace
 
 const Collation& UserCollation() {
-  static const IcuCollation instance(UserLocaleName());
+  static const IcuCollation instance(UserIcuLocale("LC_COLLATE"));
   return instance;
 }
 

@@ -1,0 +1,54 @@
+# The Windows build (cross-compiled with cmake/toolchain-mingw64.cmake): the layers that need
+# neither Qt nor ICU nor gumbo, each on the platform's own services, and their tests, which
+# run under Wine through CMAKE_CROSSCOMPILING_EMULATOR. GoogleTest is compiled for the target
+# from Debian's googletest sources.
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+
+set(MOVIRO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${MOVIRO_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+enable_testing()
+include(GoogleTest)
+
+add_subdirectory(src/base)
+add_subdirectory(src/platform)
+add_subdirectory(src/framework)
+add_subdirectory(src/kit)
+add_subdirectory(src/engine)
+
+add_subdirectory(tests/base)
+add_subdirectory(tests/framework)
+add_subdirectory(tests/kit)
+include(tests/platform/collation.cmake)
+include(tests/platform/filesystem.cmake)
+include(tests/platform/moduleloader.cmake)
+include(tests/platform/win32services.cmake)
+include(tests/platform/registry-contract.cmake)
+include(tests/platform/unicodetext.cmake)
+include(tests/engine/crosscheck.cmake)
+
+# The engine's test pieces that need nothing of the system beyond files (the others drive
+# child processes or POSIX folders and run in the Linux build only).
+moviro_test(engine_storage_tests
+  SOURCES
+    tests/engine/StreamTest.cpp
+    tests/engine/TinyDBFormatTest.cpp
+    tests/engine/Compress_ZlibTest.cpp
+    tests/engine/EngineOpenCorpusTest.cpp
+    fuzz/engine-open/EngineOpenFuzz.cpp
+  DEPS moviro_engine)
+target_compile_definitions(engine_storage_tests PRIVATE
+  MOVIRO_ENGINE_OPEN_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/engine-open/corpus")
+moviro_test(engine_table_tests
+  SOURCES
+    tests/engine/IndexListTest.cpp
+    tests/engine/TinyDefsTest.cpp
+    tests/engine/FieldBuffersTest.cpp
+    tests/engine/BlobStreamsTest.cpp
+    tests/engine/TableLoadCorpusTest.cpp
+    fuzz/table-load/TableLoadFuzz.cpp
+  DEPS moviro_engine)
+target_compile_definitions(engine_table_tests PRIVATE
+  MOVIRO_TABLE_LOAD_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/table-load/corpus")

@@ -1,0 +1,3 @@
+moviro_test(platform_userfolders_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UserFoldersTest.cpp
+  DEPS moviro_platform)
