@@ -502,6 +502,103 @@ void OpenAnchorRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// Positional access into an index list of n references at random positions,
+// against the anchor of the same positions read from a plain vector.
+std::vector<int32_t> RandomPositions(int64_t rows) {
+  std::mt19937 rng(11);
+  std::vector<int32_t> positions(4096);
+  for (int32_t& p : positions) p = static_cast<int32_t>(rng() % static_cast<uint64_t>(rows));
+  return positions;
+}
+
+std::vector<TRecordRef> Refs(int64_t rows) {
+  std::vector<TRecordRef> refs(static_cast<size_t>(rows));
+  for (size_t n = 0; n < refs.size(); ++n)
+    refs[n] = TRecordRef{static_cast<int32_t>(n * 8), static_cast<int32_t>(n)};
+  return refs;
+}
+
+void ListAt(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  TIndexList list;
+  list.Assign(Refs(rows));
+  const std::vector<int32_t> positions = RandomPositions(rows);
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(list.At(positions[k]));
+    k = (k + 1) & (positions.size() - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void ListAtAnchorVector(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  const std::vector<TRecordRef> refs = Refs(rows);
+  const std::vector<int32_t> positions = RandomPositions(rows);
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(refs[static_cast<size_t>(positions[k])]);
+    k = (k + 1) & (positions.size() - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The same, each position waiting for the reference read before, as in a
+// binary search over the list: the time of one access, not of many at once.
+template <typename List>
+void ListAtChainedOn(benchmark::State& state, const List& list, int64_t rows) {
+  const std::vector<int32_t> positions = RandomPositions(rows);
+  size_t k = 0;
+  TRecordRef last{};
+  for (auto _ : state) {
+    last = list[positions[k] + (last.RecIndex < 0 ? 1 : 0)];
+    k = (k + 1) & (positions.size() - 1);
+  }
+  benchmark::DoNotOptimize(last);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void ListAtChained(benchmark::State& state) {
+  TIndexList list;
+  list.Assign(Refs(state.range(0)));
+  ListAtChainedOn(state, list, state.range(0));
+}
+
+void ListAtChainedAnchorVector(benchmark::State& state) {
+  const std::vector<TRecordRef> refs = Refs(state.range(0));
+  ListAtChainedOn(state, refs, state.range(0));
+}
+
+// 20,000 inserts at random positions into a list of n references, loaded in
+// one go (assigned) or grown by appends (the anchor): what the loaded list's
+// fill costs the edits that follow. Counter: heap bytes per reference after.
+void ListInsertAfterLoad(benchmark::State& state, bool assigned) {
+  const int64_t rows = state.range(0);
+  const std::vector<TRecordRef> refs = Refs(rows);
+  const std::vector<int32_t> positions = RandomPositions(rows);
+  double heapPerRef = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto list = std::make_unique<TIndexList>();
+    if (assigned) {
+      list->Assign(refs);
+    } else {
+      for (const TRecordRef& ref : refs) list->PushBack(ref);
+    }
+    state.ResumeTiming();
+    for (int32_t k = 0; k < 20000; ++k)
+      list->Insert(positions[static_cast<size_t>(k) & 4095] + k / 4096, TRecordRef{-1, -1});
+    state.PauseTiming();
+    const double before = static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd);
+    list.reset();
+    const double after = static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd);
+    heapPerRef = (before - after) / static_cast<double>(rows + 20000);
+    state.ResumeTiming();
+  }
+  state.counters["heap_bytes_per_ref"] = heapPerRef;
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+
 // Whole processes side by side: moviro-db dumping the encrypted table as text,
 // and the sqlite3 shell printing the same rows of the plain SQLite file (each
 // row's number and all columns, tab-separated), both into /dev/null.
@@ -561,6 +658,18 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+  }
+  for (int64_t n : sizes) {
+    benchmark::RegisterBenchmark("ListAt/assigned", ListAt)->Arg(n);
+    benchmark::RegisterBenchmark("ListAtAnchor/vector", ListAtAnchorVector)->Arg(n);
+    benchmark::RegisterBenchmark("ListAtChained/assigned", ListAtChained)->Arg(n);
+    benchmark::RegisterBenchmark("ListAtChainedAnchor/vector", ListAtChainedAnchorVector)->Arg(n);
+    benchmark::RegisterBenchmark("ListInsertAfterLoad/assigned", ListInsertAfterLoad, true)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ListInsertAfterLoad/appended", ListInsertAfterLoad, false)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

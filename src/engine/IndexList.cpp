@@ -181,8 +181,10 @@ void TIndexList::Assign(const std::vector<TRecordRef>& refs) {
   if (refs.empty()) return;
   freeLeaves_.clear();
   leaves_.clear();
-  // Leaves filled to three quarters leave room for inserts before splits.
-  constexpr int32_t kFill = kLeafSize * 3 / 4;
+  // Full leaves keep a loaded list at the size of its references; an insert
+  // into one splits it in halves, which then take inserts for a while. Inner
+  // nodes, few, keep room for the children those splits add.
+  constexpr int32_t kFill = kLeafSize;
   constexpr int32_t kInnerFill = kInnerSize * 3 / 4;
   // The nodes are counted first, so that the node arrays hold no spare room.
   const size_t leafCount = (refs.size() + kFill - 1) / kFill;

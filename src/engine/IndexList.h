@@ -20,6 +20,9 @@ struct TRecordRef {
 // nodes up to kInnerSize children with the number of references below each.
 // At, Insert and Erase visit one node per level (O(log n)), each a short
 // contiguous scan, which keeps binary searches over the list cache-friendly.
+// (Running totals per inner node searched by halving, with or without
+// branches, or counted side by side, measured slower for one access at a time:
+// the scan's predicted branches let the next node's load start early.)
 class TIndexList {
  public:
   static constexpr int32_t kLeafSize = 128;

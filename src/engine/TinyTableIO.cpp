@@ -158,14 +158,15 @@ struct TChainLink {
 // access after another; so the chain is first walked in pieces, several at a
 // time, each from an entry whose number is a multiple of kStride up to the
 // next such entry, and the pieces are then put together from head on.
-void WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
-               std::vector<bool>& seen, std::vector<TRecordRef>& refs) {
+// Returns the number of entries reached.
+int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
+                  std::vector<uint8_t>& seen, std::vector<TRecordRef>& refs) {
   constexpr int32_t kStride = 32;  // a power of two
   constexpr int32_t kCap = 1024;   // a longer piece ends early; the walk goes on from there
   constexpr int32_t kCursors = 16;
   const auto count = static_cast<int32_t>(chain.size());
-  seen.assign(chain.size(), false);
-  if (count == 0) return;
+  seen.assign(chain.size(), 0);
+  if (count == 0) return 0;
   const int32_t pieces = (count + kStride - 1) / kStride;
   std::vector<TRecordRef> walked;  // of each entry: record place and number
   walked.reserve(chain.size());
@@ -205,8 +206,8 @@ void WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit
   // The plain walk, taking a whole piece where one starts.
   int32_t steps = 0;
   auto take = [&](int32_t n, int32_t dataOffset) {
-    if (steps >= limit || seen[static_cast<size_t>(n)]) return false;
-    seen[static_cast<size_t>(n)] = true;
+    if (steps >= limit || seen[static_cast<size_t>(n)] != 0) return false;
+    seen[static_cast<size_t>(n)] = 1;
     ++steps;
     if (dataOffset >= 0) refs.push_back(TRecordRef{dataOffset, n});
     return true;
@@ -215,17 +216,18 @@ void WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit
   while (cur >= 0 && cur < count) {
     if ((cur & (kStride - 1)) != 0) {
       const TChainLink link = chain[static_cast<size_t>(cur)];
-      if (!take(cur, link.DataOffset)) return;
+      if (!take(cur, link.DataOffset)) return steps;
       cur = link.Next;
       continue;
     }
     const auto p = static_cast<size_t>(cur / kStride);
     for (int32_t k = 0; k < pieceLen[p]; ++k) {
       const TRecordRef& entry = walked[static_cast<size_t>(pieceAt[p] + k)];
-      if (!take(entry.RecIndex, entry.DataOffset)) return;
+      if (!take(entry.RecIndex, entry.DataOffset)) return steps;
     }
     cur = pieceEnd[p];
   }
+  return steps;
 }
 
 }  // namespace
@@ -250,13 +252,19 @@ void TTinyTableIO::LoadLists() {
     WalkEntryChain(read, fileSize, header_.RecTabOffset, total, format::kRecordTabEntrySize,
                    "record-table", [&](const TChainBlock& b) {
                      recTabBlockOffsets_.push_back(static_cast<int32_t>(b.Offset));
+                     // Grown as read, but never past the total: a whole chain
+                     // ends with no spare room, and nothing to copy once more.
+                     const size_t need = recTabItems_.size() + static_cast<size_t>(b.Count);
+                     if (need > recTabItems_.capacity())
+                       recTabItems_.reserve(std::max(need, std::min(static_cast<size_t>(total),
+                                                                    2 * recTabItems_.capacity())));
                      for (int32_t k = 0; k < b.Count; ++k)
                        recTabItems_.push_back(format::DecodeRecordTabItem(
                            b.Entries + k * format::kRecordTabEntrySize));
                    });
   } catch (const EChainDamage&) {
   }
-  // The list grew piece by piece; what stays loaded takes no spare room.
+  // A chain cut short leaves spare room; what stays loaded takes none.
   recTabItems_.shrink_to_fit();
   const int32_t known = static_cast<int32_t>(recTabItems_.size());
   ResetKeyCache();
@@ -266,7 +274,10 @@ void TTinyTableIO::LoadLists() {
   // it leaves: it is kept out of the lists and marked deleted by the next write.
   needsRecovery_ = false;
   {
-    std::vector<std::pair<int32_t, int32_t>> byOffset;
+    // Records appended one after another are in rising offset order, where no
+    // two can share a place: only otherwise are the places sorted and compared.
+    bool rising = true;
+    int32_t last = -1;
     for (int32_t n = 0; n < known; ++n) {
       format::TRecordTabItem& item = recTabItems_[n];
       if (item.DeleteFlag) continue;
@@ -275,11 +286,15 @@ void TTinyTableIO::LoadLists() {
         needsRecovery_ = true;
         continue;
       }
-      byOffset.emplace_back(item.DataOffset, n);
+      rising = rising && item.DataOffset > last;
+      last = item.DataOffset;
     }
-    // Records appended one after another are in offset order already.
-    if (!std::is_sorted(byOffset.begin(), byOffset.end()))
+    std::vector<std::pair<int32_t, int32_t>> byOffset;
+    if (!rising) {
+      for (int32_t n = 0; n < known; ++n)
+        if (!recTabItems_[n].DeleteFlag) byOffset.emplace_back(recTabItems_[n].DataOffset, n);
       std::sort(byOffset.begin(), byOffset.end());
+    }
     for (size_t k = 1; k < byOffset.size(); ++k)
       if (byOffset[k].first == byOffset[k - 1].first) {
         recTabItems_[byOffset[k - 1].second].DeleteFlag = true;
@@ -304,7 +319,7 @@ void TTinyTableIO::LoadLists() {
   std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
   for (size_t n = 0; n < chain.size(); ++n)
     chain[n].DataOffset = recTabItems_[n].DeleteFlag ? -1 : recTabItems_[n].DataOffset;
-  std::vector<bool> seen;
+  std::vector<uint8_t> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
     if (ih.IndexOffset == 0 || known == 0) continue;
@@ -324,12 +339,10 @@ void TTinyTableIO::LoadLists() {
     } catch (const EChainDamage&) {
     }
     refs.clear();
-    WalkChain(chain, ih.StartIndex, total, seen, refs);
+    const int32_t reached = WalkChain(chain, ih.StartIndex, total, seen, refs);
     indexLists_[i + 1].Assign(refs);
     // A live record the chain does not reach: an append or a move between
     // chain places that was cut short. Mended when every block is there.
-    int32_t reached = 0;
-    for (bool r : seen) reached += r ? 1 : 0;
     if ((reached < known || static_cast<int32_t>(refs.size()) < live) && entriesRead == known)
       needsRecovery_ = true;
   }

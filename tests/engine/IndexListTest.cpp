@@ -60,6 +60,37 @@ TEST(IndexListTest, AssignKeepsOrderAndStaysEditable) {
   }
 }
 
+TEST(IndexListTest, RandomOperationsAfterAssignMatchVectorModel) {
+  // A loaded list starts with full leaves and inner nodes with room: the first
+  // inserts split leaves, then inner nodes, up to a new root.
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::vector<TRecordRef> model;
+  for (int32_t i = 0; i < 300000; ++i) model.push_back(Ref(i));
+  TIndexList list;
+  list.Assign(model);
+  for (int32_t step = 0; step < 60000; ++step) {
+    const int op = static_cast<int>(rng() % 10);
+    const auto size = static_cast<uint32_t>(model.size());
+    if (op < 5) {
+      const auto pos = static_cast<int32_t>(rng() % (size + 1));
+      list.Insert(pos, Ref(-step));
+      model.insert(model.begin() + pos, Ref(-step));
+    } else if (op < 8) {
+      const auto pos = static_cast<int32_t>(rng() % size);
+      list.Erase(pos);
+      model.erase(model.begin() + pos);
+    } else {
+      const auto pos = static_cast<int32_t>(rng() % size);
+      ASSERT_EQ(list.At(pos), model[pos]) << "step " << step;
+    }
+  }
+  ASSERT_EQ(list.Count(), static_cast<int32_t>(model.size()));
+  for (int32_t p = 0; p < list.Count(); p += 7) ASSERT_EQ(list.At(p), model[p]) << p;
+  EXPECT_EQ(list.ToVector(), model);
+}
+
 TEST(IndexListTest, LongReadRunsStayRightAcrossChanges) {
   TIndexList list;
   std::vector<TRecordRef> model;
