@@ -268,8 +268,6 @@ BENCHMARK(BM_Parse200)->Unit(benchmark::kMicrosecond);
 TTinyTable& DataSet() {
   static TTinyTable* t = [] {
     Fixture& fx = Fixture::Get();
-    static const platform::Services services = platform::PosixServices(platform::IdleTimers());
-    Sessions().SetServices(&services);
     auto* table = new TTinyTable(nullptr);
     table->SetDatabaseName(fx.path);
     table->SetTableName("category");
@@ -341,6 +339,9 @@ struct FolderCleanup {
 
 int main(int argc, char** argv) {
   FolderCleanup cleanup;
+  // Every part of the engine, the fixture's table writes included, works on these services.
+  static const platform::Services services = platform::PosixServices(platform::IdleTimers());
+  Sessions().SetServices(&services);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

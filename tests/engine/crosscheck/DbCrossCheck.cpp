@@ -11,6 +11,7 @@
 #include "engine/BlobStreams.h"
 #include "engine/RecordImage.h"
 #include "engine/TinyDBFileIO.h"
+#include "engine/TinySession.h"
 #include "engine/TinyTableIO.h"
 
 #ifdef _WIN32
@@ -149,6 +150,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1], path = argv[2];
+#ifdef _WIN32
+  platform::Services services = platform::Win32Services(platform::IdleTimers());
+#else
+  platform::Services services = platform::PosixServices(platform::IdleTimers());
+#endif
+  engine::Sessions().SetServices(&services);
+  struct Release {
+    ~Release() { engine::Sessions().SetServices(nullptr); }
+  } release;
   try {
     if (command == "write") {
       Write(path, argc == 4);
