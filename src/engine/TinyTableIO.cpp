@@ -279,31 +279,31 @@ void TTinyTableIO::LoadLists() {
     bool rising = true;
     int32_t last = -1;
     for (int32_t n = 0; n < known; ++n) {
-      format::TRecordTabItem& item = recTabItems_[n];
-      if (item.DeleteFlag) continue;
-      if (item.DataOffset < format::kHeadSize || int64_t{item.DataOffset} + recSize_ > fileSize) {
-        item.DeleteFlag = true;
+      if (recTabItems_.Deleted(n)) continue;
+      const int32_t offset = recTabItems_.DataOffset(n);
+      if (offset < format::kHeadSize || int64_t{offset} + recSize_ > fileSize) {
+        recTabItems_.MarkDeleted(n);
         needsRecovery_ = true;
         continue;
       }
-      rising = rising && item.DataOffset > last;
-      last = item.DataOffset;
+      rising = rising && offset > last;
+      last = offset;
     }
     std::vector<std::pair<int32_t, int32_t>> byOffset;
     if (!rising) {
       for (int32_t n = 0; n < known; ++n)
-        if (!recTabItems_[n].DeleteFlag) byOffset.emplace_back(recTabItems_[n].DataOffset, n);
+        if (!recTabItems_.Deleted(n)) byOffset.emplace_back(recTabItems_.DataOffset(n), n);
       std::sort(byOffset.begin(), byOffset.end());
     }
     for (size_t k = 1; k < byOffset.size(); ++k)
       if (byOffset[k].first == byOffset[k - 1].first) {
-        recTabItems_[byOffset[k - 1].second].DeleteFlag = true;
+        recTabItems_.MarkDeleted(static_cast<size_t>(byOffset[k - 1].second));
         needsRecovery_ = true;
       }
     if (needsRecovery_) {
       rolledBack_.clear();
       for (int32_t n = 0; n < known; ++n)
-        if (recTabItems_[n].DeleteFlag) rolledBack_.push_back(n);
+        if (recTabItems_.Deleted(n)) rolledBack_.push_back(n);
     }
   }
 
@@ -311,14 +311,14 @@ void TTinyTableIO::LoadLists() {
   std::vector<TRecordRef> refs;
   refs.reserve(static_cast<size_t>(known));
   for (int32_t n = 0; n < known; ++n)
-    if (!recTabItems_[n].DeleteFlag) refs.push_back(TRecordRef{recTabItems_[n].DataOffset, n});
+    if (!recTabItems_.Deleted(n)) refs.push_back(TRecordRef{recTabItems_.DataOffset(n), n});
   indexLists_[0].Assign(refs);
   const int32_t live = static_cast<int32_t>(refs.size());
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
   std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
   for (size_t n = 0; n < chain.size(); ++n)
-    chain[n].DataOffset = recTabItems_[n].DeleteFlag ? -1 : recTabItems_[n].DataOffset;
+    chain[n].DataOffset = recTabItems_.Deleted(n) ? -1 : recTabItems_.DataOffset(n);
   std::vector<uint8_t> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
@@ -608,7 +608,7 @@ void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list
 void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {
   if (recIndex < 0 || recIndex >= static_cast<int32_t>(recTabItems_.size()))
     DatabaseError(msg::kBadRecordPosition);
-  const int32_t dataOffset = recTabItems_[recIndex].DataOffset;
+  const int32_t dataOffset = recTabItems_.DataOffset(static_cast<size_t>(recIndex));
   dest.Clear();
   if (IsBlobType(fieldDefs_.Items(fieldIdx).FieldType)) {
     FetchBlob(dest, dataOffset + fieldOffsets_[fieldIdx], FieldIsEncrypted(fieldIdx),
