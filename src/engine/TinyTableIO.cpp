@@ -157,10 +157,11 @@ struct TChainLink {
 // before, or after limit entries. Walking link by link waits for one memory
 // access after another; so the chain is first walked in pieces, several at a
 // time, each from an entry whose number is a multiple of kStride up to the
-// next such entry, and the pieces are then put together from head on.
+// next such entry, and the pieces are then put together from head on. The
+// live entries reached go to list (between its BulkBegin and BulkEnd).
 // Returns the number of entries reached.
 int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
-                  std::vector<uint8_t>& seen, std::vector<TRecordRef>& refs) {
+                  std::vector<uint8_t>& seen, TIndexList& list) {
   constexpr int32_t kStride = 32;  // a power of two
   constexpr int32_t kCap = 1024;   // a longer piece ends early; the walk goes on from there
   constexpr int32_t kCursors = 16;
@@ -172,35 +173,48 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
   walked.reserve(chain.size());
   std::vector<int32_t> pieceAt(static_cast<size_t>(pieces)), pieceLen(static_cast<size_t>(pieces)),
       pieceEnd(static_cast<size_t>(pieces));
+  // Each cursor walks one piece into its own part of buffer; one that ends
+  // its piece hands it over and takes the next piece, so that all cursors
+  // keep a memory access in flight until the pieces run out.
   std::vector<TRecordRef> buffer(static_cast<size_t>(kCursors) * kCap);
-  for (int32_t first = 0; first < pieces; first += kCursors) {
-    const int32_t group = std::min(kCursors, pieces - first);
-    int32_t cur[kCursors], len[kCursors];
-    bool going[kCursors];
-    for (int32_t c = 0; c < group; ++c) {
-      cur[c] = (first + c) * kStride;
-      len[c] = 0;
-      going[c] = true;
-    }
-    for (int32_t left = group; left > 0;) {
-      for (int32_t c = 0; c < group; ++c) {
-        if (!going[c]) continue;
-        const TChainLink link = chain[static_cast<size_t>(cur[c])];
-        buffer[static_cast<size_t>(c * kCap + len[c]++)] = TRecordRef{link.DataOffset, cur[c]};
-        const int32_t next = link.Next;
-        if (next < 0 || next >= count || (next & (kStride - 1)) == 0 || len[c] == kCap) {
-          pieceEnd[static_cast<size_t>(first + c)] = next;
-          going[c] = false;
-          --left;
-        } else {
-          cur[c] = next;
-        }
+  int32_t at[kCursors], len[kCursors], piece[kCursors], part[kCursors];
+  int32_t nextPiece = 0;
+  int32_t active = 0;
+  auto begin = [&](int32_t c) {
+    piece[c] = nextPiece++;
+    at[c] = piece[c] * kStride;
+    len[c] = 0;
+  };
+  for (; active < kCursors && nextPiece < pieces; ++active) {
+    part[active] = active * kCap;
+    begin(active);
+  }
+  while (active > 0) {
+    for (int32_t c = 0; c < active;) {
+      const TChainLink link = chain[static_cast<size_t>(at[c])];
+      buffer[static_cast<size_t>(part[c] + len[c]++)] = TRecordRef{link.DataOffset, at[c]};
+      const int32_t next = link.Next;
+      if (next >= 0 && next < count && (next & (kStride - 1)) != 0 && len[c] < kCap) {
+        at[c] = next;
+        ++c;
+        continue;
       }
-    }
-    for (int32_t c = 0; c < group; ++c) {
-      pieceAt[static_cast<size_t>(first + c)] = static_cast<int32_t>(walked.size());
-      pieceLen[static_cast<size_t>(first + c)] = len[c];
-      walked.insert(walked.end(), buffer.begin() + c * kCap, buffer.begin() + c * kCap + len[c]);
+      const auto p = static_cast<size_t>(piece[c]);
+      pieceEnd[p] = next;
+      pieceAt[p] = static_cast<int32_t>(walked.size());
+      pieceLen[p] = len[c];
+      walked.insert(walked.end(), buffer.begin() + part[c], buffer.begin() + part[c] + len[c]);
+      if (nextPiece < pieces) {
+        begin(c);
+        ++c;
+      } else {
+        // The last cursor takes this one's place and steps in this round.
+        --active;
+        at[c] = at[active];
+        len[c] = len[active];
+        piece[c] = piece[active];
+        part[c] = part[active];
+      }
     }
   }
   // The plain walk, taking a whole piece where one starts.
@@ -209,7 +223,7 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
     if (steps >= limit || seen[static_cast<size_t>(n)] != 0) return false;
     seen[static_cast<size_t>(n)] = 1;
     ++steps;
-    if (dataOffset >= 0) refs.push_back(TRecordRef{dataOffset, n});
+    if (dataOffset >= 0) list.BulkAdd(TRecordRef{dataOffset, n});
     return true;
   };
   int32_t cur = head;
@@ -308,12 +322,13 @@ void TTinyTableIO::LoadLists() {
   }
 
   indexLists_.assign(static_cast<size_t>(indexDefs_.Count() + 1), TIndexList());
-  std::vector<TRecordRef> refs;
-  refs.reserve(static_cast<size_t>(known));
+  int32_t live = 0;
+  for (int32_t n = 0; n < known; ++n) live += recTabItems_.Deleted(n) ? 0 : 1;
+  TIndexList& physical = indexLists_[0];
+  physical.BulkBegin(static_cast<size_t>(live));
   for (int32_t n = 0; n < known; ++n)
-    if (!recTabItems_.Deleted(n)) refs.push_back(TRecordRef{recTabItems_.DataOffset(n), n});
-  indexLists_[0].Assign(refs);
-  const int32_t live = static_cast<int32_t>(refs.size());
+    if (!recTabItems_.Deleted(n)) physical.BulkAdd(TRecordRef{recTabItems_.DataOffset(n), n});
+  physical.BulkEnd();
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
   std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
@@ -338,13 +353,13 @@ void TTinyTableIO::LoadLists() {
           });
     } catch (const EChainDamage&) {
     }
-    refs.clear();
-    const int32_t reached = WalkChain(chain, ih.StartIndex, total, seen, refs);
-    indexLists_[i + 1].Assign(refs);
+    TIndexList& list = indexLists_[i + 1];
+    list.BulkBegin(static_cast<size_t>(live));
+    const int32_t reached = WalkChain(chain, ih.StartIndex, total, seen, list);
+    list.BulkEnd();
     // A live record the chain does not reach: an append or a move between
     // chain places that was cut short. Mended when every block is there.
-    if ((reached < known || static_cast<int32_t>(refs.size()) < live) && entriesRead == known)
-      needsRecovery_ = true;
+    if ((reached < known || list.Count() < live) && entriesRead == known) needsRecovery_ = true;
   }
 }
 
