@@ -71,11 +71,18 @@ void TTinyTableIO::ClearState() {
   autoIncFieldIdx_ = -1;
   stale_ = false;
   keyCache_.clear();
+  headerOnFile_.clear();
 }
 
 format::TTableHeader TTinyTableIO::ReadHeader() {
-  std::vector<uint8_t> raw(format::kTableHeaderSize);
-  file_.ReadAt(file_.TableHeaderOffset(tableIdx_), raw.data(), format::kTableHeaderSize);
+  std::vector<uint8_t>& raw = headerOnFile_;
+  raw.resize(format::kTableHeaderSize);
+  try {
+    file_.ReadAt(file_.TableHeaderOffset(tableIdx_), raw.data(), format::kTableHeaderSize);
+  } catch (...) {
+    raw.clear();
+    throw;
+  }
   return format::TTableHeader::DecodeFrom(raw.data());
 }
 
@@ -378,6 +385,8 @@ void TTinyTableIO::Refresh(bool oneRead) {
   format::TTableHeader onFile;
   if (tableIdx_ < file_.TableCount() && file_.TableHeaderOffset(tableIdx_) == headerOffset_) {
     if (!headerRead) file_.ReadAt(headerOffset_, raw.data(), format::kTableHeaderSize);
+    // The same bytes as this process last read or wrote there: nothing changed.
+    if (!stale_ && raw == headerOnFile_) return;
     onFile = format::TTableHeader::DecodeFrom(raw.data());
     moved = !format::SameStoredName(onFile.TableName, tableName_);
   }
@@ -402,6 +411,7 @@ void TTinyTableIO::Refresh(bool oneRead) {
     Load();
   } else {
     header_ = onFile;
+    headerOnFile_ = raw;
     LoadLists();
   }
   stale_ = false;

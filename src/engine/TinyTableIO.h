@@ -299,7 +299,10 @@ class TTinyTableIO : public TBlobFetcher {
   std::vector<uint8_t> scratchStored_;
   std::vector<uint8_t> scratchKey_;
   std::vector<uint8_t> scratchFixed_;
-  std::vector<uint8_t> scratchHeader_;     // Refresh's read of the table header
+  std::vector<uint8_t> scratchHeader_;  // Refresh's read of the table header
+  // The table header's bytes as this process last read or wrote them in the
+  // file (empty: unknown); header_ is their decoded form unless stale_.
+  std::vector<uint8_t> headerOnFile_;
   std::vector<uint8_t> scratchAppend_;     // an appended record's fixed part
   std::vector<uint8_t> scratchSlot_;       // an appended value in its slot's size
   std::vector<TSlotCoding> scratchSlots_;  // an appended record's slots to encode

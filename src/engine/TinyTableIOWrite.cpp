@@ -92,13 +92,23 @@ void TTinyTableIO::CheckUniqueOnModify(TFieldBuffers& buffers, int32_t physPos) 
 void TTinyTableIO::WriteInt32Field(int32_t offsetInHeader, int32_t value) {
   uint8_t raw[4];
   format::EncodeInt32(raw, value);
-  file_.WriteAt(int64_t{file_.TableHeaderOffset(tableIdx_)} + offsetInHeader, raw, 4);
+  const int32_t at = file_.TableHeaderOffset(tableIdx_);
+  file_.WriteAt(int64_t{at} + offsetInHeader, raw, 4);
+  if (at == headerOffset_ && headerOnFile_.size() == format::kTableHeaderSize)
+    std::memcpy(headerOnFile_.data() + offsetInHeader, raw, 4);
+  else
+    headerOnFile_.clear();
 }
 
 void TTinyTableIO::WriteWholeHeader() {
   std::vector<uint8_t> raw(format::kTableHeaderSize);
   header_.EncodeTo(raw.data());
-  file_.WriteAt(file_.TableHeaderOffset(tableIdx_), raw.data(), format::kTableHeaderSize);
+  const int32_t at = file_.TableHeaderOffset(tableIdx_);
+  file_.WriteAt(at, raw.data(), format::kTableHeaderSize);
+  if (at == headerOffset_)
+    headerOnFile_ = raw;
+  else
+    headerOnFile_.clear();
 }
 
 int64_t TTinyTableIO::IndexEntryPos(int32_t indexIdx, int32_t recIndex) const {
