@@ -168,12 +168,13 @@ struct TChainLink {
 // live entries reached go to list (between its BulkBegin and BulkEnd).
 // Returns the number of entries reached.
 int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
-                  std::vector<uint8_t>& seen, TIndexList& list) {
+                  std::vector<uint64_t>& seen, TIndexList& list) {
   constexpr int32_t kStride = 32;  // a power of two
   constexpr int32_t kCap = 1024;   // a longer piece ends early; the walk goes on from there
-  constexpr int32_t kCursors = 16;
+  constexpr int32_t kCursors = 32;
   const auto count = static_cast<int32_t>(chain.size());
-  seen.assign(chain.size(), 0);
+  // One bit per entry, so that the marks of a large table stay in cache.
+  seen.assign((chain.size() + 63) / 64, 0);
   if (count == 0) return 0;
   const int32_t pieces = (count + kStride - 1) / kStride;
   std::vector<TRecordRef> walked;  // of each entry: record place and number
@@ -202,6 +203,8 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
       buffer[static_cast<size_t>(part[c] + len[c]++)] = TRecordRef{link.DataOffset, at[c]};
       const int32_t next = link.Next;
       if (next >= 0 && next < count && (next & (kStride - 1)) != 0 && len[c] < kCap) {
+        // Asked for now, the entry is there when this cursor's turn comes again.
+        __builtin_prefetch(&chain[static_cast<size_t>(next)]);
         at[c] = next;
         ++c;
         continue;
@@ -227,12 +230,25 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
   // The plain walk, taking a whole piece where one starts.
   int32_t steps = 0;
   auto take = [&](int32_t n, int32_t dataOffset) {
-    if (steps >= limit || seen[static_cast<size_t>(n)] != 0) return false;
-    seen[static_cast<size_t>(n)] = 1;
+    uint64_t& word = seen[static_cast<size_t>(n) / 64];
+    const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(n) % 64);
+    if (steps >= limit || (word & bit) != 0) return false;
+    word |= bit;
     ++steps;
     if (dataOffset >= 0) list.BulkAdd(TRecordRef{dataOffset, n});
     return true;
   };
+  // A look-ahead follows the pieces' ends a few pieces ahead of the walk and
+  // asks for the first entries of those pieces, whose places are far apart.
+  constexpr int32_t kAhead = 8;
+  int32_t ahead = head;
+  auto prefetchNext = [&] {
+    if (ahead < 0 || ahead >= count || (ahead & (kStride - 1)) != 0) return;
+    const auto q = static_cast<size_t>(ahead / kStride);
+    __builtin_prefetch(&walked[static_cast<size_t>(pieceAt[q])]);
+    ahead = pieceEnd[q];
+  };
+  for (int32_t k = 0; k < kAhead; ++k) prefetchNext();
   int32_t cur = head;
   while (cur >= 0 && cur < count) {
     if ((cur & (kStride - 1)) != 0) {
@@ -242,6 +258,7 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
       continue;
     }
     const auto p = static_cast<size_t>(cur / kStride);
+    prefetchNext();
     for (int32_t k = 0; k < pieceLen[p]; ++k) {
       const TRecordRef& entry = walked[static_cast<size_t>(pieceAt[p] + k)];
       if (!take(entry.RecIndex, entry.DataOffset)) return steps;
@@ -341,7 +358,7 @@ void TTinyTableIO::LoadLists() {
   std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
   for (size_t n = 0; n < chain.size(); ++n)
     chain[n].DataOffset = recTabItems_.Deleted(n) ? -1 : recTabItems_.DataOffset(n);
-  std::vector<uint8_t> seen;
+  std::vector<uint64_t> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
     if (ih.IndexOffset == 0 || known == 0) continue;
