@@ -7,6 +7,7 @@
 
 #include "automation/ListFlashServer.h"
 #include "automation/ModuleRuntime.h"
+#include "automation/QtModuleToolkit.h"
 #include "automation/WindowScript.h"
 #include "platform/FailureReport.h"
 #include "platform/ModuleLoader.h"
@@ -20,7 +21,9 @@ std::string startupFailure;
 
 MOVIRO_EXPORT const char* MoviroModuleAttach() {
   try {
-    runtime = std::make_unique<automation::ModuleRuntime>();
+    runtime = std::make_unique<automation::ModuleRuntime>(
+        automation::DefaultModuleRuntimeSettings(),
+        std::make_unique<automation::QtModuleToolkit>());
     return nullptr;
   } catch (const std::exception& e) {
     startupFailure = e.what();
