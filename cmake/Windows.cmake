@@ -31,6 +31,10 @@ moviro_test(companion_record_tests
 moviro_test(store_eventlogger_tests
   SOURCES tests/store/EventLoggerTest.cpp
   DEPS moviro_store)
+
+# The module, moviromenu.dll, over the system's automation runtime.
+add_subdirectory(src/com)
+add_subdirectory(src/automation)
 # --- end of the module's layers
 
 add_subdirectory(tests/base)

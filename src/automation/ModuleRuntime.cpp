@@ -61,6 +61,21 @@ class ModuleRuntime::Services : public ListFlashServices {
   std::string installPath_;
 };
 
+WindowScriptSettings WindowScriptFrom(const MoviroWindowScript& script) {
+  WindowScriptSettings s;
+  s.Tick = script.Tick ? script.Tick : "";
+  s.Screenshot = script.Screenshot ? script.Screenshot : "";
+  s.Save = script.Save != 0;
+  s.OnShown = script.OnShown;
+  s.Context = script.Context;
+  s.Category = script.Category ? script.Category : "";
+  s.AddCategory = script.AddCategory ? script.AddCategory : "";
+  s.CategoryFolder = script.CategoryFolder ? script.CategoryFolder : "";
+  s.DeleteCategory = script.DeleteCategory ? script.DeleteCategory : "";
+  s.OnReport = script.OnReport;
+  return s;
+}
+
 ModuleRuntimeSettings DefaultModuleRuntimeSettings() {
   ModuleRuntimeSettings settings;
   const char* password = std::getenv("MOVIRO_DB_PASSWORD");

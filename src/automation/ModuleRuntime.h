@@ -40,6 +40,9 @@ struct ModuleRuntimeSettings {
   std::function<void(std::string_view)> Trace;
 };
 
+// The settings of a script handed across the module boundary in its C form.
+WindowScriptSettings WindowScriptFrom(const MoviroWindowScript& script);
+
 // The password setting MOVIRO_DB_PASSWORD (default "wkp").
 ModuleRuntimeSettings DefaultModuleRuntimeSettings();
 

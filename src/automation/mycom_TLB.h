@@ -1,14 +1,12 @@
 // The type library "mycom" built into the module: its identifiers, the dual interface
 // IListFlash and the creatable class ListFlash, and the type information that answers
-// IDispatch. On Windows the interface is the one declared from mycom.idl and the type
-// information comes from the library compiled from it and built into the module; elsewhere
-// both are described here for this tree's runtime.
+// IDispatch. On Windows the type information comes from the library compiled from mycom.idl
+// and built into the module; elsewhere it is described here for this tree's runtime.
 #pragma once
 
+#include <string>
+
 #include "com/Automation.h"
-#ifdef _WIN32
-#include "mycom.h"
-#endif
 
 namespace automation {
 
@@ -28,7 +26,20 @@ constexpr com::DISPID kDispIdScan = 2;
 constexpr com::DISPID kDispIdScannew = 3;
 
 #ifdef _WIN32
-using ::IListFlash;
+// The dual interface as mycom.idl declares it, in its table order after IDispatch's.
+struct IListFlash : public ::IDispatch {
+  virtual HRESULT STDMETHODCALLTYPE dealdoc(IDispatch* doc_in) = 0;
+  virtual HRESULT STDMETHODCALLTYPE scan(IDispatch* doc_in) = 0;
+  virtual HRESULT STDMETHODCALLTYPE scannew(VARIANT urls, IDispatch* inDoc) = 0;
+
+ protected:
+  ~IListFlash() = default;
+};
+
+// Registers the type library built into the module at modulePath (its TypeLib and Interface
+// keys); UnregisterModuleTypeLibrary removes them. EComError when the system refuses.
+void RegisterModuleTypeLibrary(const std::string& modulePath);
+void UnregisterModuleTypeLibrary();
 #else
 // The dual interface: late-bound through IDispatch, or called directly.
 class IListFlash : public com::IDispatch {
@@ -51,3 +62,8 @@ const com::TypeLibDesc& MycomTypeLibrary();
 com::ComPtr<com::ITypeInfo> ListFlashTypeInfo();
 
 }  // namespace automation
+
+#ifdef _WIN32
+__CRT_UUID_DECL(automation::IListFlash, 0x2a3d61b3, 0x715e, 0x4782, 0x97, 0xfb, 0xc6, 0xd0, 0x74,
+                0x42, 0x9f, 0x1b)
+#endif
