@@ -73,43 +73,38 @@ HRESULT CanUnloadServer() {
 
 void RegisterListFlashServer(platform::Registry& registry, const std::string& modulePath) {
   const std::string clsid = com::GuidToString(CLASS_ListFlash);
-  registry.Update([&](platform::RegistryTree& tree) {
-    auto put = [&](const std::string& key, const std::string& name, const std::string& text) {
-      tree.CreateKey(RootKey::HKEY_CLASSES_ROOT, key);
-      tree.SetValue(RootKey::HKEY_CLASSES_ROOT, key, name, platform::RegistryValue::String(text));
-    };
-    put(ClassKey(), "", kListFlashHelpString);
-    put(ClassKey() + "\\InprocServer32", "", modulePath);
-    put(ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment");
-    put(ClassKey() + "\\ProgID", "", kListFlashProgId);
-    put(kListFlashProgId, "", kListFlashHelpString);
-    put(std::string(kListFlashProgId) + "\\Clsid", "", clsid);
+  // Key by key: the system's classes root is far too large to be read and written whole.
+  auto put = [&](const std::string& key, const std::string& name, const std::string& text) {
+    registry.WriteString(RootKey::HKEY_CLASSES_ROOT, key, name, text);
+  };
+  put(ClassKey(), "", kListFlashHelpString);
+  put(ClassKey() + "\\InprocServer32", "", modulePath);
+  put(ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment");
+  put(ClassKey() + "\\ProgID", "", kListFlashProgId);
+  put(kListFlashProgId, "", kListFlashHelpString);
+  put(std::string(kListFlashProgId) + "\\Clsid", "", clsid);
 #ifndef _WIN32
-    // The system registers the library itself (RegisterModuleTypeLibrary) where it has one.
-    const std::string libid = com::GuidToString(LIBID_mycom);
-    const std::string folder = modulePath.substr(0, modulePath.find_last_of('/') + 1);
-    const std::string version =
-        std::to_string(kMycomMajorVersion) + "." + std::to_string(kMycomMinorVersion);
-    const std::string libVersionKey = TypeLibKey() + "\\" + version;
-    put(libVersionKey, "", kMycomHelpString);
-    put(libVersionKey + "\\" + std::to_string(kMycomLcid) + "\\posix", "", modulePath);
-    put(libVersionKey + "\\FLAGS", "", "0");
-    put(libVersionKey + "\\HELPDIR", "", folder);
-    put(InterfaceKey(), "", IListFlashDesc().Name);
-    put(InterfaceKey() + "\\ProxyStubClsid32", "", kOleAutomationMarshaler);
-    put(InterfaceKey() + "\\TypeLib", "", libid);
-    put(InterfaceKey() + "\\TypeLib", "Version", version);
+  // The system registers the library itself (RegisterModuleTypeLibrary) where it has one.
+  const std::string libid = com::GuidToString(LIBID_mycom);
+  const std::string folder = modulePath.substr(0, modulePath.find_last_of('/') + 1);
+  const std::string version =
+      std::to_string(kMycomMajorVersion) + "." + std::to_string(kMycomMinorVersion);
+  const std::string libVersionKey = TypeLibKey() + "\\" + version;
+  put(libVersionKey, "", kMycomHelpString);
+  put(libVersionKey + "\\" + std::to_string(kMycomLcid) + "\\posix", "", modulePath);
+  put(libVersionKey + "\\FLAGS", "", "0");
+  put(libVersionKey + "\\HELPDIR", "", folder);
+  put(InterfaceKey(), "", IListFlashDesc().Name);
+  put(InterfaceKey() + "\\ProxyStubClsid32", "", kOleAutomationMarshaler);
+  put(InterfaceKey() + "\\TypeLib", "", libid);
+  put(InterfaceKey() + "\\TypeLib", "Version", version);
 #endif
-  });
 }
 
 void UnregisterListFlashServer(platform::Registry& registry) {
-  registry.Update([&](platform::RegistryTree& tree) {
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, ClassKey());
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, kListFlashProgId);
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, TypeLibKey());
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, InterfaceKey());
-  });
+  for (const std::string& key :
+       {ClassKey(), std::string(kListFlashProgId), TypeLibKey(), InterfaceKey()})
+    registry.DeleteKey(RootKey::HKEY_CLASSES_ROOT, key);
 }
 
 }  // namespace automation
