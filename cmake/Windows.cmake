@@ -40,8 +40,8 @@ moviro_test(com_system_tests
   DEPS moviro_com)
 # The module as the system's runtime loads it, from the folder of the test program.
 moviro_test(automation_com_server_tests
-  SOURCES tests/automation/win32/ComServerTest.cpp
-  DEPS moviro_com)
+  SOURCES tests/automation/win32/ComServerTest.cpp tests/automation/win32/TestPage.c
+  DEPS moviro_com moviro_automation_host_api)
 add_dependencies(automation_com_server_tests moviromenu)
 # --- end of the module's layers
 
