@@ -24,6 +24,9 @@ add_subdirectory(src/scan)
 add_subdirectory(src/companion)
 add_subdirectory(src/store)
 include(tests/scan/scan.cmake)
+moviro_test(platform_win32_userfolders_tests
+  SOURCES tests/platform/Win32UserFoldersTest.cpp
+  DEPS moviro_platform)
 include(tests/store/schema.cmake)
 moviro_test(companion_record_tests
   SOURCES tests/companion/AddDownloadRecordTest.cpp
