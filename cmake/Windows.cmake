@@ -25,8 +25,13 @@ add_subdirectory(src/companion)
 add_subdirectory(src/store)
 include(tests/scan/scan.cmake)
 moviro_test(platform_win32_userfolders_tests
-  SOURCES tests/platform/Win32UserFoldersTest.cpp
+  SOURCES tests/platform/Win32UserFoldersTest.cpp tests/platform/Win32SystemCodePageTest.cpp
   DEPS moviro_platform)
+# The code page cases once more in a double-byte code page (Wine takes it from the locale).
+add_test(NAME Win32SystemCodePage.InADoubleByteCodePage
+  COMMAND platform_win32_userfolders_tests --gtest_filter=Win32SystemCodePage.*)
+set_tests_properties(Win32SystemCodePage.InADoubleByteCodePage PROPERTIES
+  ENVIRONMENT "LC_ALL=zh_CN.UTF-8;LANG=zh_CN.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED")
 include(tests/store/schema.cmake)
 moviro_test(companion_record_tests
   SOURCES tests/companion/AddDownloadRecordTest.cpp
