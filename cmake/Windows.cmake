@@ -46,6 +46,9 @@ add_subdirectory(src/automation)
 moviro_test(com_system_tests
   SOURCES tests/com/win32/SystemAutomationTest.cpp
   DEPS moviro_com)
+moviro_test(automation_win32_runtime_tests
+  SOURCES tests/automation/win32/Win32ModuleRuntimeTest.cpp
+  DEPS moviro_automation)
 # The module as the system's runtime loads it, from the folder of the test program.
 moviro_test(automation_com_server_tests
   SOURCES tests/automation/win32/ComServerTest.cpp tests/automation/win32/TestPage.c
