@@ -18,6 +18,21 @@ add_subdirectory(src/framework)
 add_subdirectory(src/kit)
 add_subdirectory(src/engine)
 
+# --- The layers of the module above the engine (scan without its HTML binding, companion,
+# store), and their tests that need only files and the platform services.
+add_subdirectory(src/scan)
+add_subdirectory(src/companion)
+add_subdirectory(src/store)
+include(tests/scan/scan.cmake)
+include(tests/store/schema.cmake)
+moviro_test(companion_record_tests
+  SOURCES tests/companion/AddDownloadRecordTest.cpp
+  DEPS moviro_companion)
+moviro_test(store_eventlogger_tests
+  SOURCES tests/store/EventLoggerTest.cpp
+  DEPS moviro_store)
+# --- end of the module's layers
+
 add_subdirectory(tests/base)
 add_subdirectory(tests/framework)
 add_subdirectory(tests/kit)
