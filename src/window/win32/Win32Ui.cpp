@@ -170,12 +170,39 @@ HFONT WindowFont() {
   return font;
 }
 
+namespace {
+
+// Whether font has a glyph for every character of text (a font without the Chinese texts'
+// characters would show boxes, as a message font without linked fonts does).
+bool HasGlyphs(HFONT font, const std::wstring& text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  std::vector<WORD> glyphs(text.size());
+  const DWORD got = GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                     GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  if (got == GDI_ERROR) return false;
+  for (WORD glyph : glyphs)
+    if (glyph == 0xffff) return false;
+  return true;
+}
+
+}  // namespace
+
 HFONT MessageFont() {
   static HFONT font = [] {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+    HFONT message = CreateFontIndirectW(&metrics.lfMessageFont);
+    if (HasGlyphs(message, L"数据库登录密码信息")) return message;
+    // The message font's size in the window font's face, which has them.
+    DeleteObject(message);
+    LOGFONTW substitute = metrics.lfMessageFont;
+    substitute.lfCharSet = GB2312_CHARSET;
+    wcscpy_s(substitute.lfFaceName, LF_FACESIZE, L"宋体");
+    return CreateFontIndirectW(&substitute);
   }();
   return font;
 }

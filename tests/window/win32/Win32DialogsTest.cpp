@@ -40,6 +40,10 @@ TEST(Win32LoginPromptTest, OkGivesTheTypedPasswordAndCancelGivesNone) {
       EXPECT_TRUE(GetWindowLongPtrW(form.DatabaseEdit, GWL_STYLE) & ES_READONLY);
       EXPECT_EQ(GetFocus(), form.PasswordEdit);
       SetText(form.PasswordEdit, "wkp");
+      if (ok) {
+        PumpMessages();
+        EXPECT_TRUE(SaveClientAreaBmp(form.TinyDBLoginForm, "win32-login.bmp"));
+      }
       Click(ok ? form.OkButton : form.CancelButton);
     };
     std::string password = "unchanged";
@@ -57,6 +61,8 @@ TEST(Win32EventNotifierTest, ShowsATopmostNoticeThatTakesNoFocusAndGoesAtAClick)
   HWND notice = FindWindowW(kNoticeClass, nullptr);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(GetText(notice), "信息 (Moviro)");
+  PumpMessages();
+  EXPECT_TRUE(SaveClientAreaBmp(notice, "win32-notice.bmp"));
   const auto ex = static_cast<DWORD>(GetWindowLongPtrW(notice, GWL_EXSTYLE));
   EXPECT_TRUE(ex & WS_EX_TOPMOST);
   EXPECT_TRUE(ex & WS_EX_NOACTIVATE);

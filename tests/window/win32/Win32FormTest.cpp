@@ -228,7 +228,7 @@ TEST_F(Win32FormTest, AddThroughTheNativeEditorStoresTheCategoryBelowTheSelected
   std::string report;
   script.Report = [&report](const std::string& text) { report += text; };
   // Before OK, the editor shows its design and what InitControls put in it.
-  form->RunLater([&form] {
+  form->RunLater([this, &form] {
     auto* editor = dynamic_cast<TCategoryManage*>(form->WindowUtil().Form);
     ASSERT_NE(editor, nullptr);
     RECT client;
@@ -239,6 +239,13 @@ TEST_F(Win32FormTest, AddThroughTheNativeEditorStoresTheCategoryBelowTheSelected
     EXPECT_EQ(GetText(editor->lblCatHint), "[5,Game] 的子类别");
     ExpectBounds(editor->edtcatname, 112, 24, 129, 21, "edtcatname");
     ExpectBounds(editor->btnOk, 88, 145, 75, 25, "btnOk");
+    EXPECT_FALSE(IsWindowEnabled(editor->btnOk));
+    SetText(editor->edtcatname, "Puzzles");
+    EXPECT_TRUE(IsWindowEnabled(editor->btnOk));
+    EXPECT_EQ(GetText(editor->edtcatpath), categories.rows[4].Path + "Puzzles");
+    SetText(editor->edtcatname, "");
+    PumpMessages();
+    EXPECT_TRUE(SaveClientAreaBmp(editor->CategoryManage, "win32-category-editor.bmp"));
   });
   RunWindowScript(*form, script);
   ASSERT_EQ(categories.rows.size(), 7u);
