@@ -4,11 +4,12 @@
 #include <memory>
 #include <set>
 
+#include "window/NoticePlace.h"
+
 namespace window::win32 {
 
 namespace {
 
-constexpr int kMargin = 8;
 constexpr UINT_PTR kLifeTimer = 1;
 
 struct TNotice {
@@ -82,30 +83,24 @@ LRESULT CALLBACK NoticeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-bool NoticeBounds(const RECT& work, int slot, int width, int height, RECT& bounds) {
-  const int right = work.right - kMargin;
-  const int bottom = work.bottom - kMargin - slot * (height + kMargin);
-  bounds = {right - width, bottom - height, right, bottom};
-  return bounds.left >= work.left && bounds.top >= work.top;
-}
-
 bool Win32EventNotifier::ShowNotice(const std::string& title, const std::string& text,
                                     const store::NoticeSettings& settings) {
   RegisterWindowClass(kNoticeClass, &NoticeProc, nullptr, nullptr, 0);
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int slot = 0;
-  if (settings.CascadePopups)
-    while (TakenSlots().count(slot)) ++slot;
-  RECT bounds;
-  if (!NoticeBounds(work, slot, settings.Width, settings.Height, bounds)) return false;
+  const int slot =
+      settings.CascadePopups ? FirstFreeNoticeSlot({TakenSlots().begin(), TakenSlots().end()}) : 0;
+  const auto bounds =
+      NoticeBounds({work.left, work.top, work.right - work.left, work.bottom - work.top}, slot,
+                   settings.Width, settings.Height);
+  if (!bounds) return false;
   auto notice = std::make_unique<TNotice>();
   notice->Title = Widen(title);
   notice->Text = Widen(text);
   notice->Slot = slot;
   HWND window =
       CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kNoticeClass,
-                      notice->Title.c_str(), WS_POPUP, bounds.left, bounds.top, settings.Width,
+                      notice->Title.c_str(), WS_POPUP, bounds->Left, bounds->Top, settings.Width,
                       settings.Height, nullptr, nullptr, ModuleInstance(), nullptr);
   if (window == nullptr) return false;
   // The window frees its notice when it goes.

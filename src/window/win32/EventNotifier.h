@@ -20,8 +20,4 @@ class Win32EventNotifier : public store::Notifier {
                   const store::NoticeSettings& settings) override;
 };
 
-// Where the slot-th stacked notice of width x height goes in work: the bottom right corner with
-// a small margin, each further slot above the previous; false when it would not fit.
-bool NoticeBounds(const RECT& work, int slot, int width, int height, RECT& bounds);
-
 }  // namespace window::win32

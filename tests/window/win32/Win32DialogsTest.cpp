@@ -105,17 +105,6 @@ TEST(Win32EventNotifierTest, LeavesByItselfAfterItsTimeOut) {
   EXPECT_FALSE(IsWindow(notice));
 }
 
-TEST(Win32EventNotifierTest, StacksWhileTheWorkAreaHasRoom) {
-  const RECT work{0, 0, 1024, 200};
-  RECT bounds;
-  ASSERT_TRUE(NoticeBounds(work, 0, 300, 80, bounds));
-  EXPECT_EQ(bounds.right, 1016);
-  EXPECT_EQ(bounds.bottom, 192);
-  ASSERT_TRUE(NoticeBounds(work, 1, 300, 80, bounds));
-  EXPECT_EQ(bounds.bottom, 104);
-  EXPECT_FALSE(NoticeBounds(work, 2, 300, 80, bounds));
-}
-
 TEST(Win32DesktopTest, TheClipboardHoldsTheTextAsUnicode) {
   Win32Desktop desktop;
   desktop.SetClipboardText("http://example.test/影片.swf");
