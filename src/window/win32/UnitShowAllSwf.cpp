@@ -39,22 +39,17 @@ const TFormShowAllSwfServices& RequireServices(const TFormShowAllSwfServices& se
   return services;
 }
 
-void RegisterClasses(HICON icon) {
-  static const bool done = [icon] {
-    InitCommonControlsOnce();
-    RegisterPlainControls();
-    const auto face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    RegisterWindowClass(kFormClass, &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::FormProc>, face,
-                        icon);
-    RegisterWindowClass(kScrollBoxClass,
-                        &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::ScrollBoxProc>, face);
-    RegisterWindowClass(kContainerClass,
-                        &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::ContainerProc>, face);
-    RegisterWindowClass(kSplitterClass,
-                        &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::SplitterProc>, face);
-    return true;
-  }();
-  (void)done;
+void RegisterClasses() {
+  InitCommonControlsOnce();
+  RegisterPlainControls();
+  const auto face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  RegisterWindowClass(kFormClass, &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::FormProc>, face);
+  RegisterWindowClass(kScrollBoxClass,
+                      &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::ScrollBoxProc>, face);
+  RegisterWindowClass(kContainerClass,
+                      &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::ContainerProc>, face);
+  RegisterWindowClass(kSplitterClass, &MemberProc<TFormShowAllSwf, &TFormShowAllSwf::SplitterProc>,
+                      face);
 }
 
 POINT CursorPosition() {
@@ -73,7 +68,7 @@ TFormShowAllSwf::TFormShowAllSwf(const TFormShowAllSwfServices& services)
              })),
       windowUtil_(services_.WindowUtil ? services_.WindowUtil : &ownWindowUtil_) {
   icon_ = MakeTreeIcon(kImageRoot);
-  RegisterClasses(icon_);
+  RegisterClasses();
   const SIZE outer = OuterSize(kClientWidth, kClientHeight, kFormStyle, 0);
   const POINT at = CentredOnWorkArea(outer);
   FormShowAllSwf =

@@ -45,12 +45,8 @@ std::vector<std::string> ReadPreview(const std::string& movie) {
 }
 
 void RegisterCellClass() {
-  static const bool done = [] {
-    RegisterWindowClass(kPreviewCellClass, &MemberProc<TPreviewCell, &TPreviewCell::Procedure>,
-                        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0);
-    return true;
-  }();
-  (void)done;
+  RegisterWindowClass(kPreviewCellClass, &MemberProc<TPreviewCell, &TPreviewCell::Procedure>,
+                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The native views' shared pieces.
 #include "window/win32/Win32Ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -255,8 +256,21 @@ void SetChecked(HWND box, bool checked) {
   SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+namespace {
+
+// The classes registered from this module, so that they can go before it is unloaded (the
+// system keeps a module's classes after the module has gone).
+std::vector<std::wstring>& RegisteredClasses() {
+  static std::vector<std::wstring> names;
+  return names;
+}
+
+}  // namespace
+
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, HICON icon,
                          UINT style) {
+  auto& names = RegisteredClasses();
+  if (std::find(names.begin(), names.end(), name) != names.end()) return;
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof cls;
   cls.style = style;
@@ -269,17 +283,20 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH backgrou
   if (!RegisterClassExW(&cls) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     throw std::runtime_error("cannot register a window class: " +
                              platform::win32::ErrorText(GetLastError()));
+  names.push_back(name);
+}
+
+void UnregisterWindowClasses() {
+  for (const std::wstring& name : RegisteredClasses())
+    UnregisterClassW(name.c_str(), ModuleInstance());
+  RegisteredClasses().clear();
 }
 
 void RegisterPlainControls() {
-  static const bool done = [] {
-    RegisterWindowClass(kBevelClass, &PlainControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
-                        nullptr, 0);
-    RegisterWindowClass(kPanelClass, &PlainControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
-                        nullptr, 0);
-    return true;
-  }();
-  (void)done;
+  RegisterWindowClass(kBevelClass, &PlainControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                      nullptr, 0);
+  RegisterWindowClass(kPanelClass, &PlainControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                      nullptr, 0);
 }
 
 SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, bool menu) {

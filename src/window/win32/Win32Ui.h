@@ -81,9 +81,13 @@ void Click(HWND button);
 bool Checked(HWND box);
 void SetChecked(HWND box, bool checked);
 
-// Registers a window class once (a class already there is fine).
+// Registers a window class of this module once.
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background,
                          HICON icon = nullptr, UINT style = CS_DBLCLKS);
+// Unregisters every class the views registered; for the module's shutdown, once no view's
+// window is left (the system keeps a module's classes, with their procedures, after it is
+// unloaded).
+void UnregisterWindowClasses();
 
 // The size of the whole window whose client area is width x height with these styles.
 SIZE OuterSize(int width, int height, DWORD style, DWORD exStyle, bool menu = false);

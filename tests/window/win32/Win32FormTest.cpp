@@ -331,6 +331,16 @@ TEST_F(Win32FormTest, AScreenshotOfTheClientAreaIsWrittenAsBmp) {
   EXPECT_EQ(base::DecodeFixed32(head + 2), 54u + ((571u * 3 + 3) & ~3u) * 384u);
 }
 
+TEST_F(Win32FormTest, TheClassesGoAtShutdownAndComeBackForTheNextWindow) {
+  Open(1).reset();
+  UnregisterWindowClasses();
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  EXPECT_FALSE(GetClassInfoExW(ModuleInstance(), L"TFormShowAllSwf", &cls));
+  auto form = Open(1);
+  EXPECT_EQ(FindWindowW(L"TFormShowAllSwf", nullptr), form->FormShowAllSwf);
+}
+
 TEST_F(Win32FormTest, NeedsADesktopAndACompanionPort) {
   TFormShowAllSwfServices none;
   EXPECT_THROW(TFormShowAllSwf{none}, std::invalid_argument);
