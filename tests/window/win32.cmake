@@ -24,7 +24,7 @@ add_executable(window_win32_tests
   ${CMAKE_CURRENT_LIST_DIR}/win32/Win32DialogsTest.cpp)
 target_include_directories(window_win32_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(window_win32_tests PRIVATE moviro_options GTest::gtest GTest::gtest_main
-  moviro_window_win32)
+  moviro_window_win32 ws2_32)
 # The tests' windows go to the fixture's display; listing the tests needs none.
 set_target_properties(window_win32_tests PROPERTIES CROSSCOMPILING_EMULATOR
   "sh;${moviro_win32_display_script};run;${moviro_win32_display};${CMAKE_CROSSCOMPILING_EMULATOR}")

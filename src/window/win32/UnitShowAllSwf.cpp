@@ -356,6 +356,12 @@ HWND TFormShowAllSwf::CheckBoxOf(int index) const {
              : nullptr;
 }
 
+bool TFormShowAllSwf::PreviewsLoading() const {
+  for (const auto& cell : cells_)
+    if (cell->Loading()) return true;
+  return false;
+}
+
 std::vector<std::string> TFormShowAllSwf::PreviewLinesOf(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < cells_.size()
              ? cells_[static_cast<std::size_t>(index)]->PreviewLines()

@@ -71,6 +71,8 @@ class TFormShowAllSwf : private IFlashListView,
   // The cell panel and the check box of item index, null past the last one.
   HWND CellOf(int index) const;
   HWND CheckBoxOf(int index) const;
+  // Whether a cell still reads its movie's header.
+  bool PreviewsLoading() const;
   // The preview lines cell index shows under its file name.
   std::vector<std::string> PreviewLinesOf(int index) const;
 

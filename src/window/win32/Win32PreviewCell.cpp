@@ -1,10 +1,15 @@
 // The native preview cell.
 #include "window/win32/Win32PreviewCell.h"
 
+#include <wininet.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "base/Text.h"
+#include "window/FlashListLogic.h"
 #include "window/Messages.h"
 #include "window/SwfHeader.h"
 
@@ -19,6 +24,28 @@ int HexValue(char c) {
   return -1;
 }
 
+// Posted to the cell once the background read has its lines.
+constexpr UINT kFetchedMessage = WM_APP + 3;
+constexpr DWORD kNetworkTimeoutMs = 10000;
+
+// Feeds a header reader from read(buffer, size) -> bytes (0 at the end) and gives the lines.
+template <typename Read>
+std::vector<std::string> ReadHeaderLines(Read read) {
+  SwfHeaderReader reader;
+  char buffer[4096];
+  std::size_t total = 0;
+  while (reader.State() == SwfHeaderReader::TState::stNeedMore &&
+         total < SwfHeaderReader::kMaxInput) {
+    const std::size_t got = read(buffer, sizeof buffer);
+    if (got == 0) break;
+    total += got;
+    reader.Feed(buffer, got);
+  }
+  if (reader.State() == SwfHeaderReader::TState::stNeedMore) reader.Finish();
+  if (reader.State() != SwfHeaderReader::TState::stDone) return {std::string(kNoPreview)};
+  return SwfPreviewLines(reader.Header());
+}
+
 // The header lines of a local movie file, or the no-preview line.
 std::vector<std::string> ReadPreview(const std::string& movie) {
   const std::string local = LocalPathOfFileUrl(movie);
@@ -28,20 +55,11 @@ std::vector<std::string> ReadPreview(const std::string& movie) {
   if (local.empty() || !std::filesystem::is_regular_file(path, error))
     return {std::string(kNoPreview)};
   std::ifstream in(path, std::ios::binary);
-  SwfHeaderReader reader;
-  char buffer[4096];
-  std::size_t total = 0;
-  while (in && reader.State() == SwfHeaderReader::TState::stNeedMore &&
-         total < SwfHeaderReader::kMaxInput) {
-    in.read(buffer, sizeof buffer);
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == 0) break;
-    total += got;
-    reader.Feed(buffer, got);
-  }
-  if (reader.State() == SwfHeaderReader::TState::stNeedMore) reader.Finish();
-  if (reader.State() != SwfHeaderReader::TState::stDone) return {std::string(kNoPreview)};
-  return SwfPreviewLines(reader.Header());
+  return ReadHeaderLines([&in](char* buffer, std::size_t size) -> std::size_t {
+    if (!in) return 0;
+    in.read(buffer, static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in.gcount());
+  });
 }
 
 void RegisterCellClass() {
@@ -91,7 +109,8 @@ TPreviewCell::TPreviewCell(HWND parent, const TBounds& bounds, const std::string
   RegisterCellClass();
   const std::size_t slash = movie.find_last_of('/');
   fileName_ = Widen(slash == std::string::npos ? movie : movie.substr(slash + 1));
-  lines_ = ReadPreview(movie);
+  const bool web = IsWebUrl(movie);
+  lines_ = web ? std::vector<std::string>{std::string(kPreviewLoading)} : ReadPreview(movie);
   panel_ = CreateChild(parent, kPreviewCellClass, "", WS_VISIBLE | WS_CLIPSIBLINGS, bounds.Left,
                        bounds.Top, bounds.Width, bounds.Height, 0, 0, nullptr, this);
   box_ = CreateChild(panel_, L"BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
@@ -105,9 +124,66 @@ TPreviewCell::TPreviewCell(HWND parent, const TBounds& bounds, const std::string
   SetWindowTextW(box_, FitText(dc, Widen(caption), room).c_str());
   SelectObject(dc, old);
   ReleaseDC(box_, dc);
+  if (web) StartFetch(movie);
+}
+
+// What the background read and the cell share: the open request (closed to stop the read)
+// and the lines once read.
+struct TPreviewCell::TFetch {
+  std::mutex Lock;
+  HINTERNET Session = nullptr;
+  bool Stopped = false;
+  std::vector<std::string> Lines;
+};
+
+void TPreviewCell::StartFetch(const std::string& url) {
+  state_ = std::make_shared<TFetch>();
+  HINTERNET session =
+      InternetOpenW(L"moviromenu", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (session == nullptr) {
+    lines_ = {std::string(kNoPreview)};
+    return;
+  }
+  DWORD timeout = kNetworkTimeoutMs;
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
+                       INTERNET_OPTION_SEND_TIMEOUT})
+    InternetSetOptionW(session, option, &timeout, sizeof timeout);
+  state_->Session = session;
+  fetch_ = std::thread([state = state_, url = Widen(url), panel = panel_] {
+    std::vector<std::string> lines{std::string(kNoPreview)};
+    HINTERNET request =
+        InternetOpenUrlW(state->Session, url.c_str(), nullptr, 0,
+                         INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH, 0);
+    if (request != nullptr) {
+      lines = ReadHeaderLines([request](char* buffer, std::size_t size) -> std::size_t {
+        DWORD got = 0;
+        if (!InternetReadFile(request, buffer, static_cast<DWORD>(size), &got)) return 0;
+        return got;
+      });
+      InternetCloseHandle(request);
+    }
+    std::lock_guard<std::mutex> guard(state->Lock);
+    if (state->Stopped) return;
+    state->Lines = std::move(lines);
+    PostMessageW(panel, kFetchedMessage, 0, 0);
+  });
+}
+
+void TPreviewCell::StopFetch() {
+  if (!state_) return;
+  {
+    std::lock_guard<std::mutex> guard(state_->Lock);
+    state_->Stopped = true;
+  }
+  // Closing the session ends a read in progress.
+  if (state_->Session) InternetCloseHandle(state_->Session);
+  if (fetch_.joinable()) fetch_.join();
+  state_->Session = nullptr;
+  state_.reset();
 }
 
 TPreviewCell::~TPreviewCell() {
+  StopFetch();
   if (IsWindow(panel_)) {
     SetWindowLongPtrW(panel_, GWLP_USERDATA, 0);
     DestroyWindow(panel_);
@@ -119,6 +195,15 @@ bool TPreviewCell::Checked() const {
 }
 
 LRESULT TPreviewCell::Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kFetchedMessage && state_) {
+    {
+      std::lock_guard<std::mutex> guard(state_->Lock);
+      lines_ = state_->Lines;
+    }
+    fetched_ = true;
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+  }
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);

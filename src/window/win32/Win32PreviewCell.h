@@ -3,7 +3,9 @@
 // check box. User-interface thread only.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window/FlashItems.h"
@@ -17,7 +19,8 @@ inline constexpr const wchar_t* kPreviewCellClass = L"TMoviroPreviewCell";
 class TPreviewCell : public ICheckBox {
  public:
   // Creates the panel in parent at bounds with the check box captioned caption, and reads the
-  // header of movie when it is a file: URL of an ordinary file; other movies show no preview.
+  // header of movie: at once for a file: URL of an ordinary file, in the background for an
+  // http: or https: URL (the cell shows "…" meanwhile); other movies show no preview.
   TPreviewCell(HWND parent, const TBounds& bounds, const std::string& caption,
                const std::string& movie);
   ~TPreviewCell() override;
@@ -29,13 +32,22 @@ class TPreviewCell : public ICheckBox {
   HWND CheckBox() const { return box_; }
   // The lines shown under the file name.
   const std::vector<std::string>& PreviewLines() const { return lines_; }
+  // Whether the header of a web movie is still being read.
+  bool Loading() const { return fetch_.joinable() && !fetched_; }
 
   LRESULT Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
  private:
   void Paint(HDC dc) const;
 
+  struct TFetch;
+  void StartFetch(const std::string& url);
+  void StopFetch();
+
   HWND panel_ = nullptr;
+  std::shared_ptr<TFetch> state_;
+  std::thread fetch_;
+  bool fetched_ = false;
   HWND box_ = nullptr;
   std::wstring fileName_;
   std::vector<std::string> lines_;

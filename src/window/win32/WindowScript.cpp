@@ -72,7 +72,7 @@ bool SaveScreenshot(TFormShowAllSwf& form, const std::string& path) {
   return SaveClientAreaBmp(form.FormShowAllSwf, path);
 }
 
-int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int settleMs) {
+int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int waitMs) {
   if (!script.Category.empty()) {
     SelectCategory(form, script.Category);
     ReportTree(form, script, "selected category " + script.Category);
@@ -91,7 +91,9 @@ int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int sett
   form.Show();
   bool screenshotWritten = true;
   if (!script.Screenshot.empty()) {
-    Settle(settleMs);
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(std::max(waitMs, 0));
+    while (form.PreviewsLoading() && GetTickCount64() < end) Settle(20);
+    Settle(100);
     screenshotWritten = SaveScreenshot(form, script.Screenshot);
   }
   // The picture is a by-product: a path that cannot be written is reported once the movies

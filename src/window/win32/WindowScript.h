@@ -22,8 +22,8 @@ std::string DumpCategoryTree(TFormShowAllSwf& form);
 bool SaveScreenshot(TFormShowAllSwf& form, const std::string& path);
 
 // Applies the script to a built window: the category steps, ticks, then (unattended) shows it,
-// lets it paint for settleMs, writes the screenshot and presses Save; otherwise runs it
-// modally. Returns ShowModal's result or 0. Raises std::invalid_argument for an id no node
+// lets the previews load for at most waitMs, writes the screenshot and presses Save; otherwise
+// runs it modally. Returns ShowModal's result or 0. Raises std::invalid_argument for an id no node
 // carries; a screenshot that cannot be written raises std::runtime_error after Save.
 int RunWindowScript(TFormShowAllSwf& form, const window::TWindowScript& script, int settleMs = 300);
 

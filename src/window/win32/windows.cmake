@@ -16,7 +16,7 @@ add_library(moviro_window_win32 STATIC
   ${moviro_window_win32_dir}/WindowScript.cpp)
 target_link_libraries(moviro_window_win32
   PUBLIC moviro_options moviro_base moviro_window_logic moviro_scan moviro_store moviro_engine
-         moviro_companion moviro_platform comctl32 gdi32 user32 shell32 ole32 uuid)
+         moviro_companion moviro_platform comctl32 gdi32 user32 shell32 ole32 uuid wininet)
 moviro_public_headers(moviro_window_win32 PREFIX window/win32 FROM ${moviro_window_win32_dir}
   HEADERS
     CategoryManageUnit.h

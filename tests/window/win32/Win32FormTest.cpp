@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "base/Coding.h"
@@ -17,6 +18,9 @@
 #include "window/Messages.h"
 #include "window/win32/CategoryManageUnit.h"
 #include "window/win32/WindowScript.h"
+
+// After the tree's headers, which must come before <windows.h>.
+#include <winsock2.h>
 
 namespace window::win32 {
 namespace {
@@ -43,7 +47,7 @@ void ExpectBounds(HWND child, int left, int top, int width, int height, const ch
 
 std::vector<std::string> Urls(int n) {
   std::vector<std::string> urls;
-  for (int k = 1; k <= n; ++k) urls.push_back("http://example.test/m" + std::to_string(k) + ".swf");
+  for (int k = 1; k <= n; ++k) urls.push_back("http://127.0.0.1:9/m" + std::to_string(k) + ".swf");
   return urls;
 }
 
@@ -289,9 +293,61 @@ TEST_F(Win32FormTest, MovieMenuCommandsActOnTheCellUnderThePopupPoint) {
   EXPECT_FALSE(form->Closed());
 }
 
-TEST_F(Win32FormTest, PreviewCellsShowTheMovieHeaderOfLocalFiles) {
-  // An uncompressed movie: "FWS", version 10, length, a 550 x 400 stage, 24 frames per second,
-  // 12 frames.
+// An uncompressed movie: "FWS", version 10, length, a 550 x 400 stage, 24 frames per second,
+// 12 frames.
+const std::uint8_t kMovie[] = {'F',  'W',  'S',  10,   21,   0,    0,    0,  0x78, 0x00, 0x05,
+                               0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00, 0x00, 24, 12,   0};
+
+// A web server on the loopback interface that answers one request with body.
+class TOneReplyServer {
+ public:
+  explicit TOneReplyServer(std::string body) : body_(std::move(body)) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    int length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TOneReplyServer() {
+    closesocket(listener_);
+    thread_.join();
+    WSACleanup();
+  }
+  int Port() const { return port_; }
+  const std::string& Request() const { return request_; }
+
+ private:
+  void Serve() {
+    SOCKET client = accept(listener_, nullptr, nullptr);
+    if (client == INVALID_SOCKET) return;
+    char buffer[2048];
+    while (request_.find("\r\n\r\n") == std::string::npos) {
+      const int got = recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      request_.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::string reply =
+        "HTTP/1.0 200 OK\r\nContent-Type: application/x-shockwave-flash\r\n"
+        "Content-Length: " +
+        std::to_string(body_.size()) + "\r\n\r\n" + body_;
+    send(client, reply.data(), static_cast<int>(reply.size()), 0);
+    closesocket(client);
+  }
+  std::string body_;
+  std::string request_;
+  SOCKET listener_ = INVALID_SOCKET;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(Win32FormTest, PreviewCellsShowTheMovieHeaderOfLocalAndWebMovies) {
   const std::filesystem::path movie = std::filesystem::temp_directory_path() / "moviro-cell.swf";
   {
     const std::uint8_t bytes[] = {'F',  'W',  'S',  10,   21,   0,    0,    0,  0x78, 0x00, 0x05,
@@ -303,11 +359,23 @@ TEST_F(Win32FormTest, PreviewCellsShowTheMovieHeaderOfLocalFiles) {
   for (char& c : url)
     if (c == '\\') c = '/';
   auto form = std::make_unique<TFormShowAllSwf>(services);
-  form->SetUrls({url, "http://example.test/remote.swf"});
+  TOneReplyServer server(std::string(reinterpret_cast<const char*>(kMovie), sizeof kMovie));
+  const std::string web = "http://127.0.0.1:" + std::to_string(server.Port()) + "/m.swf";
+  form->SetUrls({url, web, "ftp://example.test/m.swf", "file:///no/such/movie.swf"});
   form->BuildFlashItems();
-  EXPECT_EQ(form->PreviewLinesOf(0),
-            (std::vector<std::string>{"FWS，版本 10", "550 x 400 像素", "24 帧/秒，12 帧"}));
-  EXPECT_EQ(form->PreviewLinesOf(1), (std::vector<std::string>{std::string(kNoPreview)}));
+  const std::vector<std::string> header{"FWS，版本 10", "550 x 400 像素", "24 帧/秒，12 帧"};
+  const std::vector<std::string> none{std::string(kNoPreview)};
+  EXPECT_EQ(form->PreviewLinesOf(0), header);
+  EXPECT_EQ(form->PreviewLinesOf(2), none);
+  EXPECT_EQ(form->PreviewLinesOf(3), none);
+  // The web movie's header arrives in the background.
+  const ULONGLONG end = GetTickCount64() + 15000;
+  while (form->PreviewsLoading() && GetTickCount64() < end) {
+    PumpMessages();
+    Sleep(10);
+  }
+  EXPECT_EQ(form->PreviewLinesOf(1), header);
+  EXPECT_NE(server.Request().find("GET /m.swf"), std::string::npos) << server.Request();
   std::filesystem::remove(movie);
 }
 
