@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -380,7 +381,19 @@ TEST_F(Win32FormTest, PreviewCellsShowTheMovieHeaderOfLocalAndWebMovies) {
 }
 
 TEST_F(Win32FormTest, AScreenshotOfTheClientAreaIsWrittenAsBmp) {
-  auto form = Open(3);
+  // The first movie is a local file, so that the picture shows a header preview.
+  const std::filesystem::path movie = std::filesystem::temp_directory_path() / "moviro-shot.swf";
+  {
+    std::ofstream out(movie, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(kMovie), sizeof kMovie);
+  }
+  std::string local = "file:///" + movie.string();
+  std::replace(local.begin(), local.end(), '\\', '/');
+  std::vector<std::string> urls = Urls(3);
+  urls[0] = local;
+  auto form = std::make_unique<TFormShowAllSwf>(services);
+  form->SetUrls(urls);
+  form->BuildFlashItems();
   TickItems(*form, "1,3");
   const std::string path = "win32-form-3-movies.bmp";
   TWindowScript script;
@@ -397,6 +410,7 @@ TEST_F(Win32FormTest, AScreenshotOfTheClientAreaIsWrittenAsBmp) {
   EXPECT_EQ(base::DecodeFixed32(head + 18), 571u);
   EXPECT_EQ(base::DecodeFixed32(head + 22), 384u);
   EXPECT_EQ(base::DecodeFixed32(head + 2), 54u + ((571u * 3 + 3) & ~3u) * 384u);
+  std::filesystem::remove(movie);
 }
 
 TEST_F(Win32FormTest, TheClassesGoAtShutdownAndComeBackForTheNextWindow) {
