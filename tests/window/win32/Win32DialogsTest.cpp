@@ -8,6 +8,10 @@
 #include "window/win32/Win32Desktop.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
+
+#include <utility>
+#include <vector>
 
 namespace window::win32 {
 namespace {
@@ -135,6 +139,35 @@ TEST(Win32DesktopTest, ArgumentsAreQuotedForTheProgramsOwnParsing) {
     EXPECT_EQ(std::wstring(argv[1]), argument);
     LocalFree(argv);
   }
+}
+
+// A stand-in for the folder browser's window that records what it is sent.
+std::vector<std::pair<UINT, std::pair<WPARAM, LPARAM>>> browserMessages;
+LRESULT CALLBACK RecordingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg >= WM_USER) {
+    browserMessages.push_back({msg, {wParam, lParam}});
+    return 0;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+TEST(Win32DesktopTest, TheBrowserCallbackSelectsTheInitialFolderExceptOnASelectionChange) {
+  RegisterWindowClass(L"TMoviroRecordingBrowser", &RecordingProc, nullptr);
+  HWND browser = CreateWindowExW(0, L"TMoviroRecordingBrowser", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, ModuleInstance(), nullptr);
+  ASSERT_NE(browser, nullptr);
+  const LPARAM initial = 0x1234;
+  browserMessages.clear();
+  EXPECT_EQ(BrowseCallback(browser, BFFM_INITIALIZED, 0, initial), 0);
+  EXPECT_EQ(BrowseCallback(browser, BFFM_SELCHANGED, 0, initial), 0);
+  EXPECT_EQ(BrowseCallback(browser, BFFM_VALIDATEFAILEDA, 0, initial), 0);
+  ASSERT_EQ(browserMessages.size(), 2u);
+  for (const auto& [msg, params] : browserMessages) {
+    EXPECT_EQ(msg, 0x0466u);      // BFFM_SETSELECTIONA
+    EXPECT_EQ(params.first, 0u);  // the selection is an item id list
+    EXPECT_EQ(params.second, initial);
+  }
+  DestroyWindow(browser);
 }
 
 TEST(Win32DesktopTest, ProgramsAreLookedUpOnTheSearchPath) {
