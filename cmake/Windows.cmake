@@ -90,3 +90,6 @@ moviro_test(engine_table_tests
   DEPS moviro_engine)
 target_compile_definitions(engine_table_tests PRIVATE
   MOVIRO_TABLE_LOAD_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/table-load/corpus")
+
+# --- The Flash list window: its logic and native views, and their tests.
+include(src/window/win32/windows.cmake)
