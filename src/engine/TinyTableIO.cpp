@@ -238,17 +238,15 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
     if (dataOffset >= 0) list.BulkAdd(TRecordRef{dataOffset, n});
     return true;
   };
-  // A look-ahead follows the pieces' ends a few pieces ahead of the walk and
-  // asks for the first entries of those pieces, whose places are far apart.
+  // A look-ahead follows the pieces' ends up to kAhead pieces ahead of the
+  // walk and asks for those pieces' entries, whose places are far apart; lead
+  // counts the pieces asked for that the walk has not reached yet. It stops
+  // where a piece's end is no piece's start, and starts again behind the next
+  // piece the walk reaches.
   constexpr int32_t kAhead = 8;
-  int32_t ahead = head;
-  auto prefetchNext = [&] {
-    if (ahead < 0 || ahead >= count || (ahead & (kStride - 1)) != 0) return;
-    const auto q = static_cast<size_t>(ahead / kStride);
-    __builtin_prefetch(&walked[static_cast<size_t>(pieceAt[q])]);
-    ahead = pieceEnd[q];
-  };
-  for (int32_t k = 0; k < kAhead; ++k) prefetchNext();
+  constexpr int32_t kPerLine = 64 / static_cast<int32_t>(sizeof(TRecordRef));
+  int32_t ahead = -1;
+  int32_t lead = 0;
   int32_t cur = head;
   while (cur >= 0 && cur < count) {
     if ((cur & (kStride - 1)) != 0) {
@@ -258,7 +256,18 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
       continue;
     }
     const auto p = static_cast<size_t>(cur / kStride);
-    prefetchNext();
+    if (lead > 0) {
+      --lead;
+    } else {
+      ahead = pieceEnd[p];
+    }
+    for (; lead < kAhead && ahead >= 0 && ahead < count && (ahead & (kStride - 1)) == 0; ++lead) {
+      const auto q = static_cast<size_t>(ahead / kStride);
+      const TRecordRef* first = walked.data() + pieceAt[q];
+      for (int32_t k = 0; k < std::min(pieceLen[q], 16 * kPerLine); k += kPerLine)
+        __builtin_prefetch(first + k);
+      ahead = pieceEnd[q];
+    }
     for (int32_t k = 0; k < pieceLen[p]; ++k) {
       const TRecordRef& entry = walked[static_cast<size_t>(pieceAt[p] + k)];
       if (!take(entry.RecIndex, entry.DataOffset)) return steps;
