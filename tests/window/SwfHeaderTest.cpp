@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #ifdef MOVIRO_HAVE_LZMA
 #include <lzma.h>
@@ -33,8 +34,11 @@ Bytes Prefix(char first, std::uint8_t version, std::uint32_t length) {
 }
 
 Bytes Plain() {
+  // Sized first and filled by copy: GCC 12 at -O3 warns falsely about an insert behind the
+  // prefix's eight bytes.
   Bytes b = Prefix('F', 10, static_cast<std::uint32_t>(8 + kBody.size()));
-  b.insert(b.end(), kBody.begin(), kBody.end());
+  b.resize(8 + kBody.size());
+  std::copy(kBody.begin(), kBody.end(), b.begin() + 8);
   return b;
 }
 
