@@ -67,3 +67,6 @@ moviro_test(engine_table_tests
   DEPS moviro_engine)
 target_compile_definitions(engine_table_tests PRIVATE
   MOVIRO_TABLE_LOAD_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/table-load/corpus")
+
+# The Windows test programs (companion stand-in, test page server) and their tests.
+include(tests/windows/windows.cmake)
