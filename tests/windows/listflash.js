@@ -115,7 +115,18 @@ step("load the test page", function () {
   loader = new ActiveXObject("MoviroTest.Page");
   page = loader.Load(modelPath);
   check("the page's address", page.location.href == "http://host/dir/page.html", page.URL);
+  // No user: the module's window ticks every movie, selects the category and presses Save.
+  loader.DriveWindow(modulePath, "all", String(category), true);
 });
+
+// What the window listed (after its status line) and what its Save reported.
+function expectWindow(name, urls) {
+  var shown = loader.Shown.split("\n");
+  check(name + ": the window lists the movies", shown.slice(1).join("|") == urls.join("|"),
+        loader.Shown);
+  var report = "the companion received " + urls.length + " of " + urls.length + " ";
+  check(name + ": the Save's report", loader.SaveReport.indexOf(report) == 0, loader.SaveReport);
+}
 
 // Without the object there is nothing more to call: its creation failed above.
 var calls = listFlash == null || page == null ? [] : ["scan", "scannew", "wrong types"];
@@ -131,6 +142,7 @@ if (due("scan")) step("scan", function () {
   check("the companion started with -mini", lines.length > 0 && /^start \d+ -mini$/.test(lines[0]),
         lines[0]);
   expectRecords("scan sends the page's movies with the category", 0, pageMovies);
+  expectWindow("scan", pageMovies);
 });
 
 if (due("scannew")) step("scannew with an array", function () {
@@ -143,6 +155,7 @@ if (due("scannew")) step("scannew with an array", function () {
   for (var i = 0; i < pageMovies.length; i++)
     if (pageMovies[i].toLowerCase() != extra[2].toLowerCase()) want.push(pageMovies[i]);
   expectRecords("scannew sends the array's and the page's movies", before, want);
+  expectWindow("scannew", want);
   var lines = readLines(logPath);
   var starts = 0;
   for (var j = 0; j < lines.length; j++) if (/^start /.test(lines[j])) starts++;
@@ -159,6 +172,7 @@ function expectFailure(name, call) {
   }
   check(name + " fails", raised != null);
   if (raised != null) {
+    WScript.Echo(name + ": " + describe(raised));
     check(name + ": the error's text reaches the script",
           typeof raised.description == "string" && raised.description.length > 0,
           describe(raised));
@@ -167,9 +181,11 @@ function expectFailure(name, call) {
           raised.number < 0 && ((raised.number >>> 16) & 0x7ff) != 0x0a, describe(raised));
   }
   check(name + ": nothing is sent", records(before).length == 0);
+  check(name + ": no window", loader.Shown == "", loader.Shown);
 }
 
 if (due("wrong types")) step("scannew with a wrong type", function () {
+  loader.DriveWindow(modulePath, "all", String(category), true);
   expectFailure("scannew with a string", function () { listFlash.scannew("http://a/b.swf", page); });
   expectFailure("scannew with a number", function () { listFlash.scannew(42, page); });
 });

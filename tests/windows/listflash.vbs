@@ -124,10 +124,23 @@ Function KeyExists(key)
   Err.Clear
 End Function
 
+' What the window listed (after its status line) and what its Save reported.
+Sub ExpectWindow(name, urls)
+  Dim shown, report
+  shown = Split(loader.Shown, vbLf)
+  shown(0) = ""
+  Check name & ": the window lists the movies", Mid(Join(shown, "|"), 2) = Join(urls, "|"), _
+        loader.Shown
+  report = "the companion received " & (UBound(urls) + 1) & " of " & (UBound(urls) + 1) & " "
+  Check name & ": the Save's report", Left(loader.SaveReport, Len(report)) = report, _
+        loader.SaveReport
+End Sub
+
 ' Checks a call that must fail with the error object's text and send nothing.
 Sub ExpectFailure(name, number, description, sentBefore)
   Check name & " fails", number <> 0, ""
   If number <> 0 Then
+    WScript.Echo name & ": " & description & " (0x" & Hex(number) & ")"
     Check name & ": the error's text reaches the script", Len(description) > 0, _
           "0x" & Hex(number)
     ' The module's own failure, not the script engine's (those carry the facility 0x0A).
@@ -135,6 +148,7 @@ Sub ExpectFailure(name, number, description, sentBefore)
           (number And &H7FF0000) <> &HA0000, "0x" & Hex(number)
   End If
   Check name & ": nothing is sent", Records(sentBefore) = "", Records(sentBefore)
+  Check name & ": no window", loader.Shown = "", loader.Shown
 End Sub
 
 Dim pageMovies, listFlash, loader, page, lines, got, want, before
@@ -151,6 +165,9 @@ Set page = loader.Load(modelPath)
 Settle "load the test page"
 Check "the page's address", page.location.href = "http://host/dir/page.html", ""
 Settle "the page's address"
+' No user: the module's window ticks every movie, selects the category and presses Save.
+loader.DriveWindow modulePath, "all", CStr(category), True
+Settle "drive the window"
 
 ' Without the object there is nothing more to call: its creation failed above.
 If IsObject(listFlash) And IsObject(page) Then
@@ -169,6 +186,7 @@ got = Records(0)
 want = Expected(pageMovies)
 Check "scan sends the page's movies with the category", got = want, _
       "got [" & got & "], want [" & want & "]"
+ExpectWindow "scan", pageMovies
 
 ' scannew with an array variable, which arrives by reference.
 extra(0) = "http://other/x.swf"
@@ -194,9 +212,11 @@ got = Records(before)
 want = Expected(all)
 Check "scannew sends the array's and the page's movies", got = want, _
       "got [" & got & "], want [" & want & "]"
+ExpectWindow "scannew", all
 
 ' A wrong type: the call fails with the error object's text, and nothing is sent.
 
+loader.DriveWindow modulePath, "all", CStr(category), True
 before = LineCount(logPath)
 Err.Clear
 listFlash.scannew "http://a/b.swf", page

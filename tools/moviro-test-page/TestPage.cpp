@@ -2,8 +2,9 @@
 // file, tools/page-model) as the browser offers its document: IHTMLDocument2 with its element
 // collection and location, IHTMLElement, IHTMLObjectElement and the Flash player's movie, in
 // the slot order of the system's own headers, and the same members late-bound through
-// IDispatch for scripts. The creatable class "MoviroTest.Page" has one method,
-// Load(path of a page model file), which returns the document.
+// IDispatch for scripts. The creatable class "MoviroTest.Page" loads a page,
+// Load(path of a page model file), which returns the document, and lets a script drive the
+// module's window (DriveWindow, through the module's window script).
 //
 // The interfaces are filled in as the system's C tables of functions (CINTERFACE), so that
 // every slot sits where the headers put it; the slots nobody calls answer E_NOTIMPL.
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "PageModel.h"
+#include "automation/WindowScript.h"
 #include "platform/FileSystem.h"
 #include "platform/ModuleLoader.h"
 #include "platform/Registry.h"
@@ -575,34 +577,111 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+// The text of a script argument (also one passed by reference); false when it has none.
+bool TextOf(VARIANT& value, std::string& text) {
+  VARIANT converted;
+  VariantInit(&converted);
+  if (FAILED(VariantChangeType(&converted, &value, 0, VT_BSTR))) return false;
+  text = Narrow(std::wstring_view(V_BSTR(&converted), SysStringLen(V_BSTR(&converted))));
+  VariantClear(&converted);
+  return true;
+}
+
+// What the module's window showed and what its Saves reported, as the window script and the
+// save report hand them over; the last of each.
+struct WindowRecord {
+  std::string Shown;  // the status text, then each listed movie, one per line
+  std::string SaveReport;
+};
+WindowRecord windowRecord;
+
+void RecordShown(void*, const char* status, const char* const* urls, int count) {
+  windowRecord.Shown = status ? status : "";
+  for (int i = 0; i < count; ++i) windowRecord.Shown += std::string("\n") + urls[i];
+}
+
+void RecordSaveReport(void*, const char* report) {
+  windowRecord.SaveReport = report ? report : "";
+}
+
+// The module a script drives, loaded once more by path (the system hands out the module the
+// script's object creation loaded) and kept for the life of the process.
+std::unique_ptr<platform::LoadedModule> drivenModule;
+
 class PageLoader final : public Node {
  public:
   PageLoader() : Node(&kTable) {}
 
   DISPID IdOf(std::wstring_view name) const override {
-    return _wcsicmp(std::wstring(name).c_str(), L"Load") == 0 ? kLoadId : DISPID_UNKNOWN;
+    const std::wstring text(name);
+    if (_wcsicmp(text.c_str(), L"Load") == 0) return kLoadId;
+    if (_wcsicmp(text.c_str(), L"DriveWindow") == 0) return kDriveWindowId;
+    if (_wcsicmp(text.c_str(), L"Shown") == 0) return kShownId;
+    if (_wcsicmp(text.c_str(), L"SaveReport") == 0) return kSaveReportId;
+    return DISPID_UNKNOWN;
   }
   HRESULT Call(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                EXCEPINFO* error) override {
-    if (id != kLoadId || (flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
-    if (params == nullptr || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
-    // A script variable may arrive by reference (VBScript): the text is read through it.
-    VARIANT path;
-    VariantInit(&path);
-    if (FAILED(VariantChangeType(&path, &params->rgvarg[0], 0, VT_BSTR)))
-      return DISP_E_TYPEMISMATCH;
-    const std::string file = Narrow(std::wstring_view(V_BSTR(&path), SysStringLen(V_BSTR(&path))));
-    VariantClear(&path);
-    try {
-      const pagemodel::TPageModel model = pagemodel::ReadPageModel(ReadWholeFile(file));
-      return ReturnDispatch((new Document(model))->As<IDispatch>(), result);
-    } catch (const std::exception& e) {
-      return Fail(error, "cannot load the page \"" + file + "\": " + e.what());
+    if (id == kShownId && IsGet(flags)) return ReturnText(windowRecord.Shown, result);
+    if (id == kSaveReportId && IsGet(flags)) return ReturnText(windowRecord.SaveReport, result);
+    if ((flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
+    // Arguments arrive last first; a script variable may arrive by reference (VBScript).
+    std::vector<std::string> args(params ? params->cArgs : 0);
+    for (size_t i = 0; i < args.size(); ++i)
+      if (!TextOf(params->rgvarg[args.size() - 1 - i], args[i])) return DISP_E_TYPEMISMATCH;
+    if (id == kLoadId) {
+      if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
+      try {
+        const pagemodel::TPageModel model = pagemodel::ReadPageModel(ReadWholeFile(args[0]));
+        return ReturnDispatch((new Document(model))->As<IDispatch>(), result);
+      } catch (const std::exception& e) {
+        return Fail(error, "cannot load the page \"" + args[0] + "\": " + e.what());
+      }
     }
+    if (id == kDriveWindowId) {
+      if (args.size() != 4) return DISP_E_BADPARAMCOUNT;
+      try {
+        DriveWindow(args[0], args[1], args[2], args[3] != "0" && args[3] != "False");
+        return S_OK;
+      } catch (const std::exception& e) {
+        return Fail(error, "cannot drive the window of \"" + args[0] + "\": " + e.what());
+      }
+    }
+    return DISP_E_MEMBERNOTFOUND;
   }
 
  private:
   static constexpr DISPID kLoadId = 1;
+  static constexpr DISPID kDriveWindowId = 2;
+  static constexpr DISPID kShownId = 3;
+  static constexpr DISPID kSaveReportId = 4;
+
+  // DriveWindow(module path, tick, category id, save): the windows of the module's later calls
+  // tick the movies ("all" or numbers "1,3"; "" ticks none), select the category and press
+  // Save (or Close), with no user; Shown and SaveReport tell what they did.
+  static void DriveWindow(const std::string& path, const std::string& tick,
+                          const std::string& category, bool save) {
+    drivenModule = platform::SystemModuleLoader().Load(path);
+    auto setScript =
+        reinterpret_cast<MoviroSetWindowScriptFn>(drivenModule->Symbol(MOVIRO_SET_WINDOW_SCRIPT));
+    auto setReport =
+        reinterpret_cast<MoviroSetSaveReportFn>(drivenModule->Symbol(MOVIRO_SET_SAVE_REPORT));
+    if (!setScript || !setReport) throw std::runtime_error("the module has no window script");
+    windowRecord = {};
+    const MoviroWindowScript script{tick.empty() ? nullptr : tick.c_str(),
+                                    nullptr,
+                                    save ? 1 : 0,
+                                    &RecordShown,
+                                    nullptr,
+                                    category.empty() ? nullptr : category.c_str(),
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr};
+    setScript(&script);  // copied by the module
+    setReport(&RecordSaveReport, nullptr);
+  }
+
   static const IDispatchVtbl kTable;
 };
 const IDispatchVtbl PageLoader::kTable = MakeTable<IDispatch, IDispatchVtbl>();
