@@ -31,6 +31,18 @@ moviro_test(companion_record_tests
 moviro_test(store_eventlogger_tests
   SOURCES tests/store/EventLoggerTest.cpp
   DEPS moviro_store)
+
+# The module, moviromenu.dll, over the system's automation runtime.
+add_subdirectory(src/com)
+add_subdirectory(src/automation)
+moviro_test(com_system_tests
+  SOURCES tests/com/win32/SystemAutomationTest.cpp
+  DEPS moviro_com)
+# The module as the system's runtime loads it, from the folder of the test program.
+moviro_test(automation_com_server_tests
+  SOURCES tests/automation/win32/ComServerTest.cpp
+  DEPS moviro_com)
+add_dependencies(automation_com_server_tests moviromenu)
 # --- end of the module's layers
 
 add_subdirectory(tests/base)

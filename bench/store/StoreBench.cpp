@@ -10,6 +10,7 @@
 
 #include "automation/IdleListFlashServices.h"
 #include "automation/ModuleRuntime.h"
+#include "automation/QtModuleToolkit.h"
 #include "companion/CompanionLink.h"
 #include "engine/TinySession.h"
 #include "engine/TinyTable.h"
@@ -65,9 +66,13 @@ BENCHMARK(BM_LoadWithoutStore);
 void BM_LoadWithExistingDatabase(benchmark::State& state) {
   const fs::path dir = TempFolder("moviro-bench-load-");
   DiskServices disk(dir);
-  { automation::ModuleRuntime made(Settings(disk.services)); }
+  {
+    automation::ModuleRuntime made(Settings(disk.services),
+                                   std::make_unique<automation::QtModuleToolkit>());
+  }
   for (auto _ : state) {
-    automation::ModuleRuntime runtime(Settings(disk.services));
+    automation::ModuleRuntime runtime(Settings(disk.services),
+                                      std::make_unique<automation::QtModuleToolkit>());
     benchmark::DoNotOptimize(&runtime);
   }
   fs::remove_all(dir);
@@ -81,7 +86,8 @@ void BM_LoadCreatingDatabase(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(dir / "moviro.dat");
     state.ResumeTiming();
-    automation::ModuleRuntime runtime(Settings(disk.services));
+    automation::ModuleRuntime runtime(Settings(disk.services),
+                                      std::make_unique<automation::QtModuleToolkit>());
     benchmark::DoNotOptimize(&runtime);
   }
   fs::remove_all(dir);

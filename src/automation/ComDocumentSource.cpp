@@ -7,6 +7,7 @@
 namespace automation {
 
 using com::ComPtr;
+using namespace com::results;
 
 namespace {
 
@@ -22,9 +23,9 @@ class FlashPlayer : public scan::TFlashPlayer {
  public:
   explicit FlashPlayer(ComPtr<com::IShockwaveFlash> p) : p_(std::move(p)) {}
   std::string Movie() const override {
-    com::BSTR movie;
-    Check(p_->get_Movie(&movie), "IShockwaveFlash.Movie");
-    return com::FromBstr(movie);
+    com::BstrOut movie;
+    Check(com::GetMovie(p_.Get(), movie), "IShockwaveFlash.Movie");
+    return movie.Text();
   }
 
  private:
@@ -84,13 +85,13 @@ class ElementCollection : public scan::TElementCollection {
  public:
   explicit ElementCollection(ComPtr<com::IHTMLElementCollection> p) : p_(std::move(p)) {}
   int32_t Length() const override {
-    std::int32_t n = 0;
+    com::LONG n = 0;
     Check(p_->get_length(&n), "IHTMLElementCollection.length");
     return n;
   }
   std::shared_ptr<const scan::TCollectionItem> Item(int32_t index) const override {
     ComPtr<com::IDispatch> item;
-    const com::Variant i(static_cast<std::int32_t>(index));
+    const com::Variant i = com::IntegerVariant(index);
     Check(p_->item(i, i, item.Put()), "IHTMLElementCollection.item");
     return item ? std::make_shared<CollectionItem>(std::move(item)) : nullptr;
   }
@@ -105,16 +106,16 @@ class HtmlDocument : public scan::THtmlDocument {
   std::shared_ptr<const scan::TElementCollection> All() const override {
     ComPtr<com::IHTMLElementCollection> all;
     Check(p_->get_all(all.Put()), "IHTMLDocument2.all");
-    if (!all) throw scan::EScanError(std::string(kNoElementCollection), com::E_POINTER);
+    if (!all) throw scan::EScanError(std::string(kNoElementCollection), E_POINTER);
     return std::make_shared<ElementCollection>(std::move(all));
   }
   std::string Location() const override {
     ComPtr<com::IHTMLLocation> location;
     Check(p_->get_location(location.Put()), "IHTMLDocument2.location");
-    if (!location) throw scan::EScanError(std::string(kNoLocation), com::E_POINTER);
-    com::BSTR href;
-    Check(location->get_href(&href), "IHTMLLocation.href");
-    return com::FromBstr(href);
+    if (!location) throw scan::EScanError(std::string(kNoLocation), E_POINTER);
+    com::BstrOut href;
+    Check(location->get_href(href.Put()), "IHTMLLocation.href");
+    return href.Text();
   }
 
  private:

@@ -3,7 +3,7 @@
 // of the browser's interfaces. A failing call raises scan::EScanError with its result code.
 #pragma once
 
-#include "com/HtmlDocument.h"
+#include "com/Automation.h"
 #include "scan/DocumentModel.h"
 
 namespace automation {

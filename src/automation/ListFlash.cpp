@@ -4,14 +4,12 @@
 #include <atomic>
 
 #include "automation/Messages.h"
-#include "base/Text.h"
-#include "com/ErrorInfo.h"
 #include "scan/ScanError.h"
 
 namespace automation {
 
 using com::HRESULT;
-using com::S_OK;
+using namespace com::results;
 
 namespace {
 std::atomic<std::uint32_t> liveObjects{0};
@@ -46,8 +44,7 @@ IListFlash* TListFlash::Create(ListFlashModule& module) {
   return object;
 }
 
-TListFlash::TListFlash(ListFlashModule& module)
-    : module_(module), typeInfo_(com::CreateTypeInfo(IListFlashDesc())) {
+TListFlash::TListFlash(ListFlashModule& module) : module_(module), typeInfo_(ListFlashTypeInfo()) {
   ++liveObjects;
 }
 
@@ -56,34 +53,35 @@ TListFlash::~TListFlash() {
 }
 
 HRESULT TListFlash::QueryInterface(const com::GUID& iid, void** out) {
-  return com::QueryInterfaceAs(static_cast<IListFlash*>(this), iid,
-                               {com::IUnknown::kIid, com::IDispatch::kIid, IID_IListFlash}, out);
+  return com::QueryInterfaceAs(
+      static_cast<IListFlash*>(this), iid,
+      {com::IidOf<com::IUnknown>(), com::IidOf<com::IDispatch>(), IID_IListFlash}, out);
 }
 
 HRESULT TListFlash::GetTypeInfoCount(std::uint32_t* count) {
-  if (!count) return com::E_POINTER;
+  if (!count) return E_POINTER;
   *count = 1;
   return S_OK;
 }
 
 HRESULT TListFlash::GetTypeInfo(std::uint32_t index, com::LCID, com::ITypeInfo** out) {
-  if (!out) return com::E_POINTER;
+  if (!out) return E_POINTER;
   *out = nullptr;
-  if (index != 0) return com::DISP_E_BADINDEX;
+  if (index != 0) return DISP_E_BADINDEX;
   *out = com::ComPtr<com::ITypeInfo>(typeInfo_).Detach();
   return S_OK;
 }
 
-HRESULT TListFlash::GetIDsOfNames(const com::GUID& riid, const char16_t* const* names,
-                                  std::uint32_t count, com::LCID, com::DISPID* ids) {
-  if (!(riid == com::kIidNull)) return com::DISP_E_UNKNOWNINTERFACE;
+HRESULT TListFlash::GetIDsOfNames(const com::GUID& riid, com::NameArray names, std::uint32_t count,
+                                  com::LCID, com::DISPID* ids) {
+  if (!(riid == com::kIidNull)) return DISP_E_UNKNOWNINTERFACE;
   return typeInfo_->GetIDsOfNames(names, count, ids);
 }
 
 HRESULT TListFlash::Invoke(com::DISPID id, const com::GUID& riid, com::LCID, std::uint16_t flags,
                            com::DISPPARAMS* params, com::Variant* result, com::EXCEPINFO* excepInfo,
                            std::uint32_t* argErr) {
-  if (!(riid == com::kIidNull)) return com::DISP_E_UNKNOWNINTERFACE;
+  if (!(riid == com::kIidNull)) return DISP_E_UNKNOWNINTERFACE;
   return typeInfo_->Invoke(static_cast<IListFlash*>(this), id, flags, params, result, excepInfo,
                            argErr);
 }
@@ -129,17 +127,12 @@ HRESULT TListFlash::scan(com::IDispatch* doc_in) {
   }
 }
 
-HRESULT TListFlash::scannew(const com::Variant& urls, com::IDispatch* inDoc) {
+HRESULT TListFlash::scannew(com::VariantArg urls, com::IDispatch* inDoc) {
   try {
     if (module_.Services.StartCompanionIfNeeded())
       module_.Services.LogEvent(std::string(kBackgroundDownloadNotice));
     module_.FlashUrls.Clear();
-    if (!urls.IsArray())
-      throw com::EVariantTypeCast(
-          base::FormatText(kNotAnArray, {com::VariantTypeName(urls.Type())}));
-    const com::SafeArray& array = urls.AsArray();
-    for (std::int32_t i = array.LowerBound; i <= array.UpperBound(); ++i)
-      module_.FlashUrls.Add(com::VariantToString(array.At(i)));
+    for (const std::string& url : com::StringsOfArray(urls)) module_.FlashUrls.Add(url);
     module_.Services.ScanDocument(inDoc, module_.FlashUrls);
     ShowWindowForUrls();
     return S_OK;
@@ -149,7 +142,7 @@ HRESULT TListFlash::scannew(const com::Variant& urls, com::IDispatch* inDoc) {
 }
 
 HRESULT TListFlash::HandleMethodError() {
-  HRESULT hr = com::E_UNEXPECTED;
+  HRESULT hr = E_UNEXPECTED;
   std::string message;
   std::uint32_t helpContext = 0;
   try {

@@ -30,19 +30,22 @@ class TListFlash final : public com::RefCounted<IListFlash> {
   // A new object with one reference held by the caller.
   static IListFlash* Create(ListFlashModule& module);
 
-  com::HRESULT QueryInterface(const com::GUID& iid, void** out) override;
+  com::HRESULT MOVIRO_COM_CALL QueryInterface(const com::GUID& iid, void** out) override;
 
-  com::HRESULT GetTypeInfoCount(std::uint32_t* count) override;
-  com::HRESULT GetTypeInfo(std::uint32_t index, com::LCID lcid, com::ITypeInfo** out) override;
-  com::HRESULT GetIDsOfNames(const com::GUID& riid, const char16_t* const* names,
-                             std::uint32_t count, com::LCID lcid, com::DISPID* ids) override;
-  com::HRESULT Invoke(com::DISPID id, const com::GUID& riid, com::LCID lcid, std::uint16_t flags,
-                      com::DISPPARAMS* params, com::Variant* result, com::EXCEPINFO* excepInfo,
-                      std::uint32_t* argErr) override;
+  com::HRESULT MOVIRO_COM_CALL GetTypeInfoCount(std::uint32_t* count) override;
+  com::HRESULT MOVIRO_COM_CALL GetTypeInfo(std::uint32_t index, com::LCID lcid,
+                                           com::ITypeInfo** out) override;
+  com::HRESULT MOVIRO_COM_CALL GetIDsOfNames(const com::GUID& riid, com::NameArray names,
+                                             std::uint32_t count, com::LCID lcid,
+                                             com::DISPID* ids) override;
+  com::HRESULT MOVIRO_COM_CALL Invoke(com::DISPID id, const com::GUID& riid, com::LCID lcid,
+                                      std::uint16_t flags, com::DISPPARAMS* params,
+                                      com::Variant* result, com::EXCEPINFO* excepInfo,
+                                      std::uint32_t* argErr) override;
 
-  com::HRESULT dealdoc(com::IDispatch* doc_in) override;
-  com::HRESULT scan(com::IDispatch* doc_in) override;
-  com::HRESULT scannew(const com::Variant& urls, com::IDispatch* inDoc) override;
+  com::HRESULT MOVIRO_COM_CALL dealdoc(com::IDispatch* doc_in) override;
+  com::HRESULT MOVIRO_COM_CALL scan(com::IDispatch* doc_in) override;
+  com::HRESULT MOVIRO_COM_CALL scannew(com::VariantArg urls, com::IDispatch* inDoc) override;
 
  private:
   explicit TListFlash(ListFlashModule& module);

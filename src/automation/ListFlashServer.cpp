@@ -6,6 +6,7 @@
 namespace automation {
 
 using com::HRESULT;
+using namespace com::results;
 using platform::RootKey;
 
 namespace {
@@ -16,22 +17,24 @@ class ListFlashFactory final : public com::RefCounted<com::IClassFactory> {
  public:
   explicit ListFlashFactory(ListFlashModule& module) : module_(module) {}
 
-  HRESULT QueryInterface(const com::GUID& iid, void** out) override {
+  HRESULT MOVIRO_COM_CALL QueryInterface(const com::GUID& iid, void** out) override {
     return com::QueryInterfaceAs(static_cast<com::IClassFactory*>(this), iid,
-                                 {com::IUnknown::kIid, com::IClassFactory::kIid}, out);
+                                 {com::IidOf<com::IUnknown>(), com::IidOf<com::IClassFactory>()},
+                                 out);
   }
 
-  HRESULT CreateInstance(com::IUnknown* outer, const com::GUID& iid, void** out) override {
-    if (!out) return com::E_POINTER;
+  HRESULT MOVIRO_COM_CALL CreateInstance(com::IUnknown* outer, const com::GUID& iid,
+                                         void** out) override {
+    if (!out) return E_POINTER;
     *out = nullptr;
-    if (outer) return com::CLASS_E_NOAGGREGATION;
+    if (outer) return CLASS_E_NOAGGREGATION;
     auto object = com::ComPtr<IListFlash>::Attach(TListFlash::Create(module_));
     return object->QueryInterface(iid, out);
   }
 
-  HRESULT LockServer(bool lock) override {
+  HRESULT MOVIRO_COM_CALL LockServer(com::LockFlag lock) override {
     serverLocks += lock ? 1 : -1;
-    return com::S_OK;
+    return S_OK;
   }
 
  private:
@@ -48,63 +51,60 @@ std::string InterfaceKey() {
   return "Interface\\" + com::GuidToString(IID_IListFlash);
 }
 
+#ifndef _WIN32
 // The automation marshaler that serves every dual interface.
 constexpr const char* kOleAutomationMarshaler = "{00020424-0000-0000-C000-000000000046}";
+#endif
 
 }  // namespace
 
 HRESULT GetListFlashClassObject(ListFlashModule& module, const com::GUID& clsid,
                                 const com::GUID& iid, void** out) {
-  if (!out) return com::E_POINTER;
+  if (!out) return E_POINTER;
   *out = nullptr;
-  if (!(clsid == CLASS_ListFlash)) return com::CLASS_E_CLASSNOTAVAILABLE;
+  if (!(clsid == CLASS_ListFlash)) return CLASS_E_CLASSNOTAVAILABLE;
   auto factory = com::ComPtr<ListFlashFactory>(new ListFlashFactory(module));
   return factory->QueryInterface(iid, out);
 }
 
 HRESULT CanUnloadServer() {
-  return TListFlash::LiveObjects() == 0 && serverLocks.load() <= 0 ? com::S_OK : com::S_FALSE;
+  return TListFlash::LiveObjects() == 0 && serverLocks.load() <= 0 ? S_OK : S_FALSE;
 }
 
 void RegisterListFlashServer(platform::Registry& registry, const std::string& modulePath) {
   const std::string clsid = com::GuidToString(CLASS_ListFlash);
+  // Key by key: the system's classes root is far too large to be read and written whole.
+  auto put = [&](const std::string& key, const std::string& name, const std::string& text) {
+    registry.WriteString(RootKey::HKEY_CLASSES_ROOT, key, name, text);
+  };
+  put(ClassKey(), "", kListFlashHelpString);
+  put(ClassKey() + "\\InprocServer32", "", modulePath);
+  put(ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment");
+  put(ClassKey() + "\\ProgID", "", kListFlashProgId);
+  put(kListFlashProgId, "", kListFlashHelpString);
+  put(std::string(kListFlashProgId) + "\\Clsid", "", clsid);
+#ifndef _WIN32
+  // The system registers the library itself (RegisterModuleTypeLibrary) where it has one.
   const std::string libid = com::GuidToString(LIBID_mycom);
   const std::string folder = modulePath.substr(0, modulePath.find_last_of('/') + 1);
-  const auto& cls = ListFlashDesc();
-  registry.Update([&](platform::RegistryTree& tree) {
-    auto put = [&](const std::string& key, const std::string& name, const std::string& text) {
-      tree.CreateKey(RootKey::HKEY_CLASSES_ROOT, key);
-      tree.SetValue(RootKey::HKEY_CLASSES_ROOT, key, name, platform::RegistryValue::String(text));
-    };
-    put(ClassKey(), "", cls.HelpString);
-    put(ClassKey() + "\\InprocServer32", "", modulePath);
-    put(ClassKey() + "\\InprocServer32", "ThreadingModel", "Apartment");
-    put(ClassKey() + "\\ProgID", "", kListFlashProgId);
-    put(kListFlashProgId, "", cls.HelpString);
-    put(std::string(kListFlashProgId) + "\\Clsid", "", clsid);
-
-    const auto& lib = MycomTypeLibrary();
-    const std::string version =
-        std::to_string(lib.MajorVersion) + "." + std::to_string(lib.MinorVersion);
-    const std::string libVersionKey = TypeLibKey() + "\\" + version;
-    put(libVersionKey, "", lib.HelpString);
-    put(libVersionKey + "\\" + std::to_string(lib.Lcid) + "\\posix", "", modulePath);
-    put(libVersionKey + "\\FLAGS", "", "0");
-    put(libVersionKey + "\\HELPDIR", "", folder);
-    put(InterfaceKey(), "", IListFlashDesc().Name);
-    put(InterfaceKey() + "\\ProxyStubClsid32", "", kOleAutomationMarshaler);
-    put(InterfaceKey() + "\\TypeLib", "", libid);
-    put(InterfaceKey() + "\\TypeLib", "Version", version);
-  });
+  const std::string version =
+      std::to_string(kMycomMajorVersion) + "." + std::to_string(kMycomMinorVersion);
+  const std::string libVersionKey = TypeLibKey() + "\\" + version;
+  put(libVersionKey, "", kMycomHelpString);
+  put(libVersionKey + "\\" + std::to_string(kMycomLcid) + "\\posix", "", modulePath);
+  put(libVersionKey + "\\FLAGS", "", "0");
+  put(libVersionKey + "\\HELPDIR", "", folder);
+  put(InterfaceKey(), "", IListFlashDesc().Name);
+  put(InterfaceKey() + "\\ProxyStubClsid32", "", kOleAutomationMarshaler);
+  put(InterfaceKey() + "\\TypeLib", "", libid);
+  put(InterfaceKey() + "\\TypeLib", "Version", version);
+#endif
 }
 
 void UnregisterListFlashServer(platform::Registry& registry) {
-  registry.Update([&](platform::RegistryTree& tree) {
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, ClassKey());
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, kListFlashProgId);
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, TypeLibKey());
-    tree.DeleteKey(RootKey::HKEY_CLASSES_ROOT, InterfaceKey());
-  });
+  for (const std::string& key :
+       {ClassKey(), std::string(kListFlashProgId), TypeLibKey(), InterfaceKey()})
+    registry.DeleteKey(RootKey::HKEY_CLASSES_ROOT, key);
 }
 
 }  // namespace automation

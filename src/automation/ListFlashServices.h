@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "com/Dispatch.h"
+#include "com/Automation.h"
 #include "scan/FlashUrls.h"
 
 namespace automation {

@@ -10,7 +10,6 @@ namespace automation {
 inline constexpr std::string_view kBackgroundDownloadNotice =
     "Flash 将在后台下载，你可已点击托盘图标来查看下载详情。";
 inline constexpr std::string_view kDealdocFailed = "dealdoc failed";
-inline constexpr std::string_view kNotAnArray = "Variant of type (%s) is not an array";
 inline constexpr std::string_view kUnexpectedError = "Unexpected error";
 inline constexpr std::string_view kNoElementCollection = "IHTMLDocument2.all gave no collection";
 inline constexpr std::string_view kNoLocation = "IHTMLDocument2.location gave no location";

@@ -1,124 +1,41 @@
 // Start-up and shutdown of the module, and the real services behind the ListFlash methods.
 #include "automation/ModuleRuntime.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QWidget>
 #include <cstdlib>
-#include <vector>
 
 #include "automation/ComDocumentSource.h"
 #include "companion/CompanionLink.h"
 #include "engine/TinySession.h"
-#include "platform/posix/PosixServices.h"
 #include "scan/ScanDocument.h"
 #include "store/AppDao.h"
 #include "store/CategoryDelegate.h"
 #include "store/CollectionSchema.h"
 #include "store/EventLogger.h"
-#include "window/CategoryManageUnit.h"
-#include "window/CompanionLinkPort.h"
-#include "window/EventNotifier.h"
-#include "window/QtDesktop.h"
-#include "window/QtTimers.h"
-#include "window/TinyDBLoginForm.h"
-#include "window/UnitShowAllSwf.h"
-#include "window/WindowScript.h"
+#ifdef _WIN32
+#include "platform/win32/Win32Services.h"
+#else
+#include "platform/posix/PosixServices.h"
+#endif
 
 namespace automation {
 
 namespace {
-
-std::function<void(const std::string&)> ScriptReporter(const WindowScriptSettings& script) {
-  if (!script.OnReport) return {};
-  return [report = script.OnReport, context = script.Context](const std::string& text) {
-    report(context, text.c_str());
-  };
+platform::Services SystemServices(platform::Timers& timers) {
+#ifdef _WIN32
+  return platform::Win32Services(timers);
+#else
+  return platform::PosixServices(timers);
+#endif
 }
-
-// Runs the window for a script instead of a person; it never waits for a user.
-void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script) {
-  if (script.OnShown) {
-    const std::string status = form.lblStatus->text().toStdString();
-    const window::FlashItems& items = form.Logic().Items();
-    std::vector<const char*> pointers;
-    for (std::size_t k = 0; k < items.Count(); ++k)
-      pointers.push_back(items.Items(static_cast<int>(k)).Url.c_str());
-    script.OnShown(script.Context, status.c_str(), pointers.data(),
-                   static_cast<int>(pointers.size()));
-  }
-  window::TWindowScript run;
-  run.Tick = script.Tick;
-  run.Save = script.Save;
-  run.Screenshot = script.Screenshot;
-  run.Category = script.Category;
-  run.AddCategory = script.AddCategory;
-  run.CategoryFolder = script.CategoryFolder;
-  run.DeleteCategory = script.DeleteCategory;
-  run.Report = ScriptReporter(script);
-  if (run.Unattended()) {
-    window::RunWindowScript(form, run);
-    return;
-  }
-  if (!run.Tick.empty()) window::TickItems(form, run.Tick);
-  form.show();
-  QCoreApplication::processEvents();
-  form.close();
-}
-
-class FormWindow : public FlashListWindow {
- public:
-  FormWindow(const platform::Services& platform, const std::optional<WindowScriptSettings>& script,
-             store::ICategorySource* categories, window::TWindowUtil* windowUtil,
-             const std::function<void(const std::string&)>& report)
-      : script_(script), companion_(platform.Messages, &platform.Registry) {
-    if (report)
-      companion_.OnSaved = [report](const companion::TSaveReport& r) {
-        report(companion::DescribeSaveReport(r));
-      };
-    window::TFormShowAllSwfServices services;
-    services.Desktop = &desktop_;
-    if (script_) {
-      scriptDesktop_ = std::make_unique<window::TScriptDesktop>(desktop_, script_->CategoryFolder,
-                                                                ScriptReporter(*script_));
-      services.Desktop = scriptDesktop_.get();
-    }
-    services.Companion = &companion_;
-    services.Messages = &platform.Messages;
-    services.Categories = categories;
-    services.WindowUtil = windowUtil;
-    form_ = std::make_unique<window::TFormShowAllSwf>(services);
-    desktop_.SetParent(form_.get());
-  }
-  void SetFlashsInWeb(const std::vector<std::string>& urls) override { form_->SetUrls(urls); }
-  void BuildFlashItems() override { form_->BuildFlashItems(); }
-  void ShowModal() override {
-    if (script_)
-      RunScript(*form_, *script_);
-    else
-      form_->ShowModal();
-  }
-
- private:
-  std::optional<WindowScriptSettings> script_;
-  window::QtDesktop desktop_;
-  std::unique_ptr<window::TScriptDesktop> scriptDesktop_;
-  window::CompanionLinkPort companion_;
-  std::unique_ptr<window::TFormShowAllSwf> form_;
-};
-
 }  // namespace
 
 class ModuleRuntime::Services : public ListFlashServices {
  public:
   Services(const platform::Services& platform, store::ICategorySource& categories,
-           window::TWindowUtil& windowUtil, store::TEventLogger& eventLogger)
+           ModuleToolkit& toolkit, store::TEventLogger& eventLogger)
       : platform_(platform),
         categories_(categories),
-        windowUtil_(windowUtil),
+        toolkit_(toolkit),
         eventLogger_(eventLogger) {}
 
   bool StartCompanionIfNeeded() override {
@@ -129,8 +46,7 @@ class ModuleRuntime::Services : public ListFlashServices {
     scan::ScanDocument(ComDocumentSource(document), urls);
   }
   std::unique_ptr<FlashListWindow> CreateFlashListWindow() override {
-    return std::make_unique<FormWindow>(platform_, script_, &categories_, &windowUtil_,
-                                        saveReport_);
+    return toolkit_.CreateFlashListWindow({platform_, script_, &categories_, saveReport_});
   }
   void LogEvent(const std::string& text) override { eventLogger_.LogEvent(text); }
 
@@ -140,58 +56,49 @@ class ModuleRuntime::Services : public ListFlashServices {
  private:
   const platform::Services& platform_;
   store::ICategorySource& categories_;
-  window::TWindowUtil& windowUtil_;
+  ModuleToolkit& toolkit_;
   store::TEventLogger& eventLogger_;
   std::string installPath_;
 };
 
-namespace {
-char applicationName[] = "moviromenu";
-char platformOption[] = "-platform";
-char offscreenName[] = "offscreen";
-char* applicationArgv[] = {applicationName, platformOption, offscreenName, nullptr};
-
-bool HasDisplay() {
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+WindowScriptSettings WindowScriptFrom(const MoviroWindowScript& script) {
+  WindowScriptSettings s;
+  s.Tick = script.Tick ? script.Tick : "";
+  s.Screenshot = script.Screenshot ? script.Screenshot : "";
+  s.Save = script.Save != 0;
+  s.OnShown = script.OnShown;
+  s.Context = script.Context;
+  s.Category = script.Category ? script.Category : "";
+  s.AddCategory = script.AddCategory ? script.AddCategory : "";
+  s.CategoryFolder = script.CategoryFolder ? script.CategoryFolder : "";
+  s.DeleteCategory = script.DeleteCategory ? script.DeleteCategory : "";
+  s.OnReport = script.OnReport;
+  return s;
 }
-
-bool Offscreen() {
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  if (chosen) return std::string(chosen) == "offscreen";
-  return !HasDisplay();
-}
-
-// Without a display and without a chosen platform the window runs offscreen.
-int ApplicationArgc() {
-  const bool chosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-  return chosen || HasDisplay() ? 1 : 3;
-}
-int applicationArgc = 1;
-
-void ShowStartupError(const std::string& text) {
-  // Offscreen nobody would see the box, and it would wait for ever: the host prints the error.
-  if (Offscreen() || QApplication::instance() == nullptr) return;
-  QMessageBox::critical(nullptr, QStringLiteral("moviromenu"), QString::fromStdString(text));
-}
-}  // namespace
 
 ModuleRuntimeSettings DefaultModuleRuntimeSettings() {
   ModuleRuntimeSettings settings;
   const char* password = std::getenv("MOVIRO_DB_PASSWORD");
   settings.DatabasePassword = password ? password : store::kDefaultDatabasePassword;
-  settings.ReportStartupError = ShowStartupError;
   return settings;
 }
 
-ModuleRuntime::ModuleRuntime(ModuleRuntimeSettings settings) : settings_(std::move(settings)) {
+ModuleRuntime::ModuleRuntime(ModuleRuntimeSettings settings, std::unique_ptr<ModuleToolkit> toolkit)
+    : settings_(std::move(settings)), toolkit_(std::move(toolkit)) {
+  auto report = [this](const std::string& text) {
+    if (settings_.ReportStartupError)
+      settings_.ReportStartupError(text);
+    else
+      toolkit_->ReportStartupError(text);
+  };
   try {
     Startup();
   } catch (const std::exception& error) {
-    if (settings_.ReportStartupError) settings_.ReportStartupError(error.what());
+    report(error.what());
     Shutdown();
     throw;
   } catch (...) {
-    if (settings_.ReportStartupError) settings_.ReportStartupError("unknown error");
+    report("unknown error");
     Shutdown();
     throw;
   }
@@ -210,25 +117,21 @@ void ModuleRuntime::Undone(std::string_view step) {
 }
 
 void ModuleRuntime::Startup() {
-  // The platform's own start-up: a browser has its own application object; a host without one
-  // gets ours. The engine components are owned by it.
-  if (!QApplication::instance()) {
-    applicationArgc = ApplicationArgc();
-    application_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
-  }
-  window::InstallQtTranslations();
+  // The platform's own start-up: the toolkit's application object, which owns the engine
+  // components.
+  applicationStarted_ = true;
+  toolkit_->StartApplication();
   if (settings_.Platform) {
     platform_ = settings_.Platform;
   } else {
-    timers_ = std::make_unique<window::QtTimers>();
-    ownPlatform_ = std::make_unique<platform::Services>(platform::PosixServices(*timers_));
+    ownPlatform_ = std::make_unique<platform::Services>(SystemServices(toolkit_->Timers()));
     platform_ = ownPlatform_.get();
   }
   appDao_ = std::make_unique<store::TAppDao>(platform_->Files);
 
-  windowUtil_ = std::make_unique<window::TWindowUtil>();
-  loginPrompt_ = std::make_unique<window::TQtLoginPrompt>();
-  engine::Sessions().SetLoginPrompt(loginPrompt_.get());
+  windowUtilMade_ = true;
+  toolkit_->CreateWindowUtil();
+  engine::Sessions().SetLoginPrompt(toolkit_->LoginPrompt());
   Done("WindowUtil");
 
   // The engine's session list and its default session, working on the module's files.
@@ -248,11 +151,10 @@ void ModuleRuntime::Startup() {
   categoryDelegate_ = std::make_unique<store::TCategoryDelegate>(*store_->CategoryDao);
   flashItemDelegate_ = std::make_unique<store::TFlashItemDelegate>();
   optionsDelegate_ = std::make_unique<store::TOptionsDelegate>();
-  eventLogger_ = std::make_unique<store::TEventLogger>(std::make_unique<window::EventNotifier>());
+  eventLogger_ = std::make_unique<store::TEventLogger>(toolkit_->CreateNotifier());
   Done("Delegates");
 
-  services_ =
-      std::make_unique<Services>(*platform_, *categoryDelegate_, *windowUtil_, *eventLogger_);
+  services_ = std::make_unique<Services>(*platform_, *categoryDelegate_, *toolkit_, *eventLogger_);
   module_ = std::make_unique<ListFlashModule>(*services_, platform_->Collation);
   Done("ListFlash");
 }
@@ -279,11 +181,11 @@ void ModuleRuntime::Shutdown() {
     // once the application object's database and tables are gone (below), which still use them.
     Undone("Sessions");
   }
-  if (windowUtil_) {
-    if (engine::Sessions().LoginPrompt() == loginPrompt_.get())
+  if (windowUtilMade_) {
+    if (engine::Sessions().LoginPrompt() == toolkit_->LoginPrompt())
       engine::Sessions().SetLoginPrompt(nullptr);
-    loginPrompt_.reset();
-    windowUtil_.reset();
+    toolkit_->FreeWindowUtil();
+    windowUtilMade_ = false;
     Undone("WindowUtil");
   }
   // The application object goes last, with the components it owns: the three tables (closed),
@@ -298,14 +200,9 @@ void ModuleRuntime::Shutdown() {
     sessionsStarted_ = false;
   }
   ownPlatform_.reset();
-  timers_.reset();
-  if (application_) {
-    // Notices still on screen belong to our application object: they go with it.
-    // Guarded: a window may take windows it owns along when it goes.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) windows.append(widget);
-    for (const QPointer<QWidget>& widget : windows) delete widget.data();
-    application_.reset();
+  if (applicationStarted_) {
+    toolkit_->StopApplication();
+    applicationStarted_ = false;
   }
 }
 

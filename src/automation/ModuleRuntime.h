@@ -1,8 +1,8 @@
 // The module's start-up and shutdown: the editor-opening object, the engine's sessions, the
 // collection store and its database, the delegates and the event logger, and last the module
-// state behind the ListFlash class object; plus, when the host has none, the application
-// object of the window toolkit. Created by the loader entry on the loading thread and
-// destroyed, in reverse order, right before unloading.
+// state behind the ListFlash class object; around them the window toolkit's own start-up and
+// shutdown (ModuleToolkit). Created on the thread that serves the module's first call and
+// destroyed, in reverse order, when the module is let go.
 #pragma once
 
 #include <functional>
@@ -12,14 +12,9 @@
 #include <string_view>
 
 #include "automation/ListFlash.h"
+#include "automation/ModuleToolkit.h"
 #include "automation/WindowScript.h"
 #include "platform/Services.h"
-
-class QApplication;
-
-namespace window {
-class QtTimers;
-}
 
 namespace store {
 class TAppDao;
@@ -30,26 +25,7 @@ class TOptionsDelegate;
 struct TCollectionStore;
 }  // namespace store
 
-namespace window {
-class TQtLoginPrompt;
-class TWindowUtil;
-}  // namespace window
-
 namespace automation {
-
-// What the window phase of a call does when a script drives it; copied from the C form.
-struct WindowScriptSettings {
-  std::string Tick;
-  std::string Screenshot;
-  bool Save = false;
-  void (*OnShown)(void*, const char*, const char* const*, int) = nullptr;
-  void* Context = nullptr;
-  std::string Category;
-  std::string AddCategory;
-  std::string CategoryFolder;
-  std::string DeleteCategory;
-  void (*OnReport)(void*, const char*) = nullptr;
-};
 
 // How the module starts.
 struct ModuleRuntimeSettings {
@@ -57,21 +33,25 @@ struct ModuleRuntimeSettings {
   const platform::Services* Platform = nullptr;
   // The collection database's password; must match the companion application's.
   std::string DatabasePassword;
-  // Shows a start-up failure to the user before the steps already done are undone.
+  // Shows a start-up failure to the user before the steps already done are undone; none: the
+  // toolkit's box.
   std::function<void(const std::string&)> ReportStartupError;
   // Told of every step as it is done ("+Name") and undone ("-Name"); for tests.
   std::function<void(std::string_view)> Trace;
 };
 
-// The password setting MOVIRO_DB_PASSWORD (default "wkp"), and a message box for start-up
-// failures when there is a display (without one the host prints the failure).
+// The settings of a script handed across the module boundary in its C form.
+WindowScriptSettings WindowScriptFrom(const MoviroWindowScript& script);
+
+// The password setting MOVIRO_DB_PASSWORD (default "wkp").
 ModuleRuntimeSettings DefaultModuleRuntimeSettings();
 
 class ModuleRuntime {
  public:
-  // Runs start-up. When a step fails the error is reported, the steps already done are
-  // undone, and the error is raised again (the module then fails to load).
-  explicit ModuleRuntime(ModuleRuntimeSettings settings = DefaultModuleRuntimeSettings());
+  // Runs start-up with the toolkit's pieces. When a step fails the error is reported, the
+  // steps already done are undone, and the error is raised again (the module then fails to
+  // load).
+  ModuleRuntime(ModuleRuntimeSettings settings, std::unique_ptr<ModuleToolkit> toolkit);
   ~ModuleRuntime();
 
   ListFlashModule& Module() { return *module_; }
@@ -93,16 +73,14 @@ class ModuleRuntime {
   void Undone(std::string_view step);
 
   ModuleRuntimeSettings settings_;
+  std::unique_ptr<ModuleToolkit> toolkit_;
+  bool applicationStarted_ = false;
   const platform::Services* platform_ = nullptr;
-  // The application object and the components it owns, released last.
-  std::unique_ptr<QApplication> application_;
-  std::unique_ptr<window::QtTimers> timers_;
   std::unique_ptr<platform::Services> ownPlatform_;
+  // The components the application object owns, released last.
   std::unique_ptr<store::TAppDao> appDao_;
   // Start-up steps 1 to 6, in order.
-  std::unique_ptr<window::TWindowUtil> windowUtil_;
-  // Asks for the password of an encrypted database opened without one.
-  std::unique_ptr<window::TQtLoginPrompt> loginPrompt_;
+  bool windowUtilMade_ = false;
   bool sessionsStarted_ = false;
   std::unique_ptr<store::TCollectionStore> store_;
   bool databaseOpen_ = false;

@@ -1,4 +1,5 @@
-// Descriptions of the "mycom" library; the method thunks call IListFlash directly.
+// Descriptions of the "mycom" library for this tree's runtime; the method thunks call
+// IListFlash directly.
 #include "automation/mycom_TLB.h"
 
 namespace automation {
@@ -45,15 +46,20 @@ const com::InterfaceDesc& IListFlashDesc() {
 }
 
 const com::CoClassDesc& ListFlashDesc() {
-  static const com::CoClassDesc desc{CLASS_ListFlash, "ListFlash", "oletest Object",
+  static const com::CoClassDesc desc{CLASS_ListFlash, "ListFlash", kListFlashHelpString,
                                      com::TYPEFLAG_FCANCREATE, IID_IListFlash};
   return desc;
 }
 
 const com::TypeLibDesc& MycomTypeLibrary() {
-  static const com::TypeLibDesc desc{LIBID_mycom, "mycom", "mycom Library",     1,
-                                     0,           1033,    {&IListFlashDesc()}, {&ListFlashDesc()}};
+  static const com::TypeLibDesc desc{
+      LIBID_mycom,        "mycom",    kMycomHelpString,    kMycomMajorVersion,
+      kMycomMinorVersion, kMycomLcid, {&IListFlashDesc()}, {&ListFlashDesc()}};
   return desc;
+}
+
+com::ComPtr<com::ITypeInfo> ListFlashTypeInfo() {
+  return com::CreateTypeInfo(IListFlashDesc());
 }
 
 }  // namespace automation

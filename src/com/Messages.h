@@ -13,6 +13,7 @@ inline constexpr std::string_view kModuleLacksExport = "Module %s does not expor
 inline constexpr std::string_view kClassNotRegistered = "Class not registered: %s";
 inline constexpr std::string_view kNoServerForClass = "No server registered for class %s";
 inline constexpr std::string_view kCallFailed = "%s failed (0x%s)";
+inline constexpr std::string_view kNotAnArray = "Variant of type (%s) is not an array";
 inline constexpr std::string_view kArrayIndexOutOfBounds = "Array index out of bounds";
 inline constexpr std::string_view kVariantTypeMismatch = "Variant of type (%s) is not of type (%s)";
 inline constexpr std::string_view kVariantNotConvertible =

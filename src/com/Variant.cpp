@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/Text.h"
+#include "com/Automation.h"
 #include "com/Dispatch.h"
 #include "com/Messages.h"
 
@@ -151,6 +152,16 @@ std::string VariantToString(const Variant& value) {
       throw EVariantTypeCast(
           base::FormatText(kVariantNotConvertible, {VariantTypeName(value.Type()), "String"}));
   }
+}
+
+std::vector<std::string> StringsOfArray(const Variant& value) {
+  if (!value.IsArray())
+    throw EVariantTypeCast(base::FormatText(kNotAnArray, {VariantTypeName(value.Type())}));
+  const SafeArray& array = value.AsArray();
+  std::vector<std::string> texts;
+  for (std::int32_t i = array.LowerBound; i <= array.UpperBound(); ++i)
+    texts.push_back(VariantToString(array.At(i)));
+  return texts;
 }
 
 }  // namespace com

@@ -79,13 +79,6 @@ class Variant {
   std::unique_ptr<SafeArray> array_;
 };
 
-// Raised when a variant cannot be converted to the kind asked for; not a failing automation
-// call, so it carries no result code of its own.
-class EVariantTypeCast : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The text of a variant: empty for VT_EMPTY, the decimal form of numbers, "True"/"False",
 // the string itself. Objects and arrays raise EVariantTypeCast.
 std::string VariantToString(const Variant& value);

@@ -1,6 +1,7 @@
 // The module's start-up steps in their order, their undoing on a failure, and the shutdown in
 // reverse order, in this process over the platform's doubles (files and registry in memory).
 #include "automation/ModuleRuntime.h"
+#include "automation/QtModuleToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class ModuleRuntimeTest : public ::testing::Test {
 TEST_F(ModuleRuntimeTest, StartsInOrderAndShutsDownInReverse) {
   QPointer<QWidget> editor;
   {
-    ModuleRuntime runtime(Services());
+    ModuleRuntime runtime(Services(), std::make_unique<QtModuleToolkit>());
     EXPECT_EQ(trace, "+WindowUtil +Sessions +CollectionStore +Database +Delegates +ListFlash ");
     trace.clear();
     EXPECT_EQ(runtime.DatabasePath(), "/app/moviro.dat");
@@ -61,7 +62,8 @@ TEST_F(ModuleRuntimeTest, StartsInOrderAndShutsDownInReverse) {
 TEST_F(ModuleRuntimeTest, AFailingStepIsReportedAndTheStepsDoneAreUndone) {
   platform.Registry.WriteInteger(companion::kInstallPathRoot, companion::kInstallPathKey,
                                  companion::kInstallPathValue, 7);
-  EXPECT_THROW(ModuleRuntime runtime(Services()), std::exception);
+  EXPECT_THROW(ModuleRuntime runtime(Services(), std::make_unique<QtModuleToolkit>()),
+               std::exception);
   EXPECT_EQ(trace, "+WindowUtil +Sessions -Sessions -WindowUtil ");
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_NE(reported[0].find("Invalid data type for 'installpath'"), std::string::npos);
@@ -69,11 +71,11 @@ TEST_F(ModuleRuntimeTest, AFailingStepIsReportedAndTheStepsDoneAreUndone) {
 }
 
 TEST_F(ModuleRuntimeTest, ADatabaseThatCannotBeOpenedEndsStartUpWithTheEnginesError) {
-  { ModuleRuntime made(Services()); }
+  { ModuleRuntime made(Services(), std::make_unique<QtModuleToolkit>()); }
   trace.clear();
   ModuleRuntimeSettings other = Services();
   other.DatabasePassword = "abc";
-  EXPECT_THROW(ModuleRuntime runtime(other), std::exception);
+  EXPECT_THROW(ModuleRuntime runtime(other, std::make_unique<QtModuleToolkit>()), std::exception);
   EXPECT_EQ(trace,
             "+WindowUtil +Sessions +CollectionStore -CollectionStore -Sessions -WindowUtil "
             "-Database ");

@@ -7,6 +7,7 @@
 
 #include "automation/ListFlashServer.h"
 #include "automation/ModuleRuntime.h"
+#include "automation/QtModuleToolkit.h"
 #include "automation/WindowScript.h"
 #include "platform/FailureReport.h"
 #include "platform/ModuleLoader.h"
@@ -20,7 +21,9 @@ std::string startupFailure;
 
 MOVIRO_EXPORT const char* MoviroModuleAttach() {
   try {
-    runtime = std::make_unique<automation::ModuleRuntime>();
+    runtime = std::make_unique<automation::ModuleRuntime>(
+        automation::DefaultModuleRuntimeSettings(),
+        std::make_unique<automation::QtModuleToolkit>());
     return nullptr;
   } catch (const std::exception& e) {
     startupFailure = e.what();
@@ -91,16 +94,5 @@ MOVIRO_EXPORT void MoviroSetWindowScript(const MoviroWindowScript* script) {
     runtime->SetWindowScript(std::nullopt);
     return;
   }
-  automation::WindowScriptSettings s;
-  s.Tick = script->Tick ? script->Tick : "";
-  s.Screenshot = script->Screenshot ? script->Screenshot : "";
-  s.Save = script->Save != 0;
-  s.OnShown = script->OnShown;
-  s.Context = script->Context;
-  s.Category = script->Category ? script->Category : "";
-  s.AddCategory = script->AddCategory ? script->AddCategory : "";
-  s.CategoryFolder = script->CategoryFolder ? script->CategoryFolder : "";
-  s.DeleteCategory = script->DeleteCategory ? script->DeleteCategory : "";
-  s.OnReport = script->OnReport;
-  runtime->SetWindowScript(std::move(s));
+  runtime->SetWindowScript(automation::WindowScriptFrom(*script));
 }
