@@ -605,8 +605,9 @@ void RecordSaveReport(void*, const char* report) {
 }
 
 // The module a script drives, loaded once more by path (the system hands out the module the
-// script's object creation loaded) and kept for the life of the process.
-std::unique_ptr<platform::LoadedModule> drivenModule;
+// script's object creation loaded). It is never released: the module holds this server's
+// functions as its window script, and a release at unload would run under the loader lock.
+platform::LoadedModule* drivenModule = nullptr;
 
 class PageLoader final : public Node {
  public:
@@ -661,7 +662,9 @@ class PageLoader final : public Node {
   // Save (or Close), with no user; Shown and SaveReport tell what they did.
   static void DriveWindow(const std::string& path, const std::string& tick,
                           const std::string& category, bool save) {
-    drivenModule = platform::SystemModuleLoader().Load(path);
+    std::unique_ptr<platform::LoadedModule> loaded = platform::SystemModuleLoader().Load(path);
+    delete drivenModule;  // the same module, loaded once more
+    drivenModule = loaded.release();
     auto setScript =
         reinterpret_cast<MoviroSetWindowScriptFn>(drivenModule->Symbol(MOVIRO_SET_WINDOW_SCRIPT));
     auto setReport =
@@ -730,7 +733,8 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID classId, REFIID iid, void** ou
 }
 
 HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return liveObjects == 0 && serverLocks == 0 ? S_OK : S_FALSE;
+  // Once a module holds this server's functions as its window script, the server stays.
+  return liveObjects == 0 && serverLocks == 0 && drivenModule == nullptr ? S_OK : S_FALSE;
 }
 
 HRESULT STDAPICALLTYPE DllRegisterServer() {
