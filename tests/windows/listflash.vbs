@@ -171,63 +171,62 @@ Settle "drive the window"
 
 ' Without the object there is nothing more to call: its creation failed above.
 If IsObject(listFlash) And IsObject(page) Then
-' scan: the companion is started with -mini and receives the page's movies.
-Check "no companion before the first call", LineCount(logPath) = 0, ""
-listFlash.scan page
-Settle "scan"
-lines = ReadLines(logPath)
-If UBound(lines) >= 0 Then
-  Check "the companion started with -mini", Left(lines(0), 6) = "start " And _
-        Right(lines(0), 6) = " -mini", lines(0)
-Else
-  Check "the companion started with -mini", False, "empty log"
-End If
-got = Records(0)
-want = Expected(pageMovies)
-Check "scan sends the page's movies with the category", got = want, _
-      "got [" & got & "], want [" & want & "]"
-ExpectWindow "scan", pageMovies
-
-' scannew with an array variable, which arrives by reference.
-extra(0) = "http://other/x.swf"
-extra(1) = "http://other/x.swf"
-extra(2) = "HTTP://HOST/DIR/MOVIES/INTRO.SWF"
-before = LineCount(logPath)
-listFlash.scannew extra, page
-Settle "scannew with an array"
-ReDim all(UBound(pageMovies) + 3)
-n = 0
-For i = 0 To 2
-  all(n) = extra(i)
-  n = n + 1
-Next
-For i = 0 To UBound(pageMovies)
-  If LCase(pageMovies(i)) <> LCase(extra(2)) Then
-    all(n) = pageMovies(i)
-    n = n + 1
+  ' scan: the companion is started with -mini and receives the page's movies.
+  Check "no companion before the first call", LineCount(logPath) = 0, ""
+  listFlash.scan page
+  Settle "scan"
+  lines = ReadLines(logPath)
+  If UBound(lines) >= 0 Then
+    Check "the companion started with -mini", Left(lines(0), 6) = "start " And _
+          Right(lines(0), 6) = " -mini", lines(0)
+  Else
+    Check "the companion started with -mini", False, "empty log"
   End If
-Next
-ReDim Preserve all(n - 1)
-got = Records(before)
-want = Expected(all)
-Check "scannew sends the array's and the page's movies", got = want, _
-      "got [" & got & "], want [" & want & "]"
-ExpectWindow "scannew", all
+  got = Records(0)
+  want = Expected(pageMovies)
+  Check "scan sends the page's movies with the category", got = want, _
+        "got [" & got & "], want [" & want & "]"
+  ExpectWindow "scan", pageMovies
 
-' A wrong type: the call fails with the error object's text, and nothing is sent.
+  ' scannew with an array variable, which arrives by reference.
+  extra(0) = "http://other/x.swf"
+  extra(1) = "http://other/x.swf"
+  extra(2) = "HTTP://HOST/DIR/MOVIES/INTRO.SWF"
+  before = LineCount(logPath)
+  listFlash.scannew extra, page
+  Settle "scannew with an array"
+  ReDim all(UBound(pageMovies) + 3)
+  n = 0
+  For i = 0 To 2
+    all(n) = extra(i)
+    n = n + 1
+  Next
+  For i = 0 To UBound(pageMovies)
+    If LCase(pageMovies(i)) <> LCase(extra(2)) Then
+      all(n) = pageMovies(i)
+      n = n + 1
+    End If
+  Next
+  ReDim Preserve all(n - 1)
+  got = Records(before)
+  want = Expected(all)
+  Check "scannew sends the array's and the page's movies", got = want, _
+        "got [" & got & "], want [" & want & "]"
+  ExpectWindow "scannew", all
 
-loader.DriveWindow modulePath, "all", CStr(category), True
-before = LineCount(logPath)
-Err.Clear
-listFlash.scannew "http://a/b.swf", page
-ExpectFailure "scannew with a string", Err.Number, Err.Description, before
-Err.Clear
-listFlash.scannew 42, page
-ExpectFailure "scannew with a number", Err.Number, Err.Description, before
-Err.Clear
-listFlash.scan loader
-ExpectFailure "scan with no document", Err.Number, Err.Description, before
-Err.Clear
+  ' A wrong type: the call fails with the error object's text, and nothing is sent.
+  loader.DriveWindow modulePath, "all", CStr(category), True
+  before = LineCount(logPath)
+  Err.Clear
+  listFlash.scannew "http://a/b.swf", page
+  ExpectFailure "scannew with a string", Err.Number, Err.Description, before
+  Err.Clear
+  listFlash.scannew 42, page
+  ExpectFailure "scannew with a number", Err.Number, Err.Description, before
+  Err.Clear
+  listFlash.scan loader
+  ExpectFailure "scan with no document", Err.Number, Err.Description, before
+  Err.Clear
 End If
 
 ' DllUnregisterServer removes every key of the registration.
