@@ -24,6 +24,14 @@ add_subdirectory(src/scan)
 add_subdirectory(src/companion)
 add_subdirectory(src/store)
 include(tests/scan/scan.cmake)
+moviro_test(platform_win32_userfolders_tests
+  SOURCES tests/platform/Win32UserFoldersTest.cpp tests/platform/Win32SystemCodePageTest.cpp
+  DEPS moviro_platform)
+# The code page cases once more in a double-byte code page (Wine takes it from the locale).
+add_test(NAME Win32SystemCodePage.InADoubleByteCodePage
+  COMMAND platform_win32_userfolders_tests --gtest_filter=Win32SystemCodePage.*)
+set_tests_properties(Win32SystemCodePage.InADoubleByteCodePage PROPERTIES
+  ENVIRONMENT "LC_ALL=zh_CN.UTF-8;LANG=zh_CN.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED")
 include(tests/store/schema.cmake)
 moviro_test(companion_record_tests
   SOURCES tests/companion/AddDownloadRecordTest.cpp
@@ -38,10 +46,13 @@ add_subdirectory(src/automation)
 moviro_test(com_system_tests
   SOURCES tests/com/win32/SystemAutomationTest.cpp
   DEPS moviro_com)
+moviro_test(automation_win32_runtime_tests
+  SOURCES tests/automation/win32/Win32ModuleRuntimeTest.cpp
+  DEPS moviro_automation)
 # The module as the system's runtime loads it, from the folder of the test program.
 moviro_test(automation_com_server_tests
-  SOURCES tests/automation/win32/ComServerTest.cpp
-  DEPS moviro_com)
+  SOURCES tests/automation/win32/ComServerTest.cpp tests/automation/win32/TestPage.c
+  DEPS moviro_com moviro_automation_host_api)
 add_dependencies(automation_com_server_tests moviromenu)
 # --- end of the module's layers
 

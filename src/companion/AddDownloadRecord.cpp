@@ -5,17 +5,25 @@
 #include <cstring>
 
 #include "base/Coding.h"
+#include "platform/SystemCodePage.h"
+#include "platform/UnicodeText.h"
 
 namespace companion {
 
 TAddDownloadRecord TAddDownloadRecord::Make(std::string_view url, int32_t categoryId) {
+  // A cut URL ends before a character that would not fit whole.
+  return WithUrlBytes(url, platform::Utf8CharacterPrefix(url, kRecordUrlCapacity), categoryId);
+}
+
+TAddDownloadRecord TAddDownloadRecord::MakeInSystemCodePage(std::string_view url,
+                                                            int32_t categoryId) {
+  const std::string text = platform::ToSystemCodePage(url);
+  return WithUrlBytes(text, platform::SystemCodePagePrefix(text, kRecordUrlCapacity), categoryId);
+}
+
+TAddDownloadRecord TAddDownloadRecord::WithUrlBytes(std::string_view url, size_t length,
+                                                    int32_t categoryId) {
   TAddDownloadRecord record;
-  size_t length = std::min(url.size(), kRecordUrlCapacity);
-  // A cut URL ends before a character that would not fit whole: stepping back
-  // over UTF-8 continuation bytes (10xxxxxx) lands on the start of that character.
-  if (length < url.size()) {
-    while (length > 0 && (static_cast<unsigned char>(url[length]) & 0xC0) == 0x80) --length;
-  }
   record.UrlLength = static_cast<uint8_t>(length);
   std::copy_n(url.data(), length, record.Url.data());
   record.CategoryId = categoryId;

@@ -31,10 +31,18 @@ struct TAddDownloadRecord {
   // The record for a URL (when longer than 100 bytes, its first 100 bytes, less
   // the start of a UTF-8 character that would be cut) and category.
   static TAddDownloadRecord Make(std::string_view url, int32_t categoryId);
+  // The record as the companion application reads it: the UTF-8 url in the system's code page
+  // (the ANSI code page on Windows), cut to at most 100 bytes before a character that would
+  // not fit whole (never inside a double-byte character).
+  static TAddDownloadRecord MakeInSystemCodePage(std::string_view url, int32_t categoryId);
   // The URL the record carries (UrlLength bytes of Url).
   std::string UrlText() const { return std::string(Url.data(), UrlLength); }
 
   bool operator==(const TAddDownloadRecord&) const = default;
+
+ private:
+  // The record with the first length bytes of url.
+  static TAddDownloadRecord WithUrlBytes(std::string_view url, size_t length, int32_t categoryId);
 };
 
 // The 108 bytes of the record; the bytes without meaning are 0.

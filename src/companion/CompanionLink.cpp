@@ -53,7 +53,8 @@ bool StartCompanionIfNeeded(std::string& installPath, const CompanionServices& s
 
 bool SendAddDownload(const std::string& url, int32_t categoryId,
                      platform::WindowMessages& windows) {
-  AddDownloadBytes bytes = EncodeAddDownloadRecord(TAddDownloadRecord::Make(url, categoryId));
+  AddDownloadBytes bytes =
+      EncodeAddDownloadRecord(TAddDownloadRecord::MakeInSystemCodePage(url, categoryId));
   platform::COPYDATASTRUCT copy;
   copy.dwData = 0;
   copy.cbData = static_cast<uint32_t>(bytes.size());
@@ -84,7 +85,8 @@ TSaveReport SendAddDownloads(const std::vector<std::string>& urls, int32_t categ
       if (registry && ReadInstallPath(*registry).empty()) report.Reason += kNoInstallPath;
       break;
     }
-    AddDownloadBytes bytes = EncodeAddDownloadRecord(TAddDownloadRecord::Make(url, categoryId));
+    AddDownloadBytes bytes =
+        EncodeAddDownloadRecord(TAddDownloadRecord::MakeInSystemCodePage(url, categoryId));
     platform::COPYDATASTRUCT copy;
     copy.cbData = static_cast<uint32_t>(bytes.size());
     copy.lpData = bytes.data();

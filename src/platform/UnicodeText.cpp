@@ -2,6 +2,8 @@
 // no overlong forms, no surrogates, nothing above U+10FFFF.
 #include "platform/UnicodeText.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace platform {
@@ -130,6 +132,14 @@ bool Utf16ToUtf8(std::u16string_view text, std::string& out) {
     AppendUtf8(out, c);
   }
   return true;
+}
+
+size_t Utf8CharacterPrefix(std::string_view text, size_t limit) {
+  size_t length = std::min(text.size(), limit);
+  if (length < text.size()) {
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  return length;
 }
 
 }  // namespace platform

@@ -20,6 +20,10 @@ bool IsValidUtf8(std::string_view text);
 // or a value above U+10FFFF is written in the same bit pattern.
 void AppendUtf8(std::string& out, uint32_t cp);
 
+// The length of the longest prefix of `text` that has at most `limit` bytes and does not end
+// inside a UTF-8 character: a cut steps back over continuation bytes (10xxxxxx).
+size_t Utf8CharacterPrefix(std::string_view text, size_t limit);
+
 // UTF-8 to UTF-16; every byte that does not start a well-formed sequence
 // becomes one U+FFFD and reading goes on at the next byte.
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "automation/WindowScript.h"
+#include "automation/win32/TestPage.h"
 #include "com/Automation.h"
 #include "platform/win32/Win32Api.h"
 
@@ -53,13 +55,28 @@ std::wstring ReadText(const std::wstring& key, const wchar_t* name) {
   return buffer;
 }
 
+// The add-download records the companion window received, byte by byte.
+std::vector<std::vector<std::uint8_t>> received;
+
+LRESULT CALLBACK CompanionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  constexpr UINT kCopyData = 0x004A;
+  if (message == kCopyData) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* bytes = static_cast<const std::uint8_t*>(data->lpData);
+    received.emplace_back(bytes, bytes + data->cbData);
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 // The module's companion main window (message-only, as there may be no display), so that
-// calls find the companion running and start nothing.
+// calls find the companion running and start nothing; it keeps the records it receives.
 class CompanionWindow {
  public:
   CompanionWindow() {
+    received.clear();
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = CompanionProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"TMoviroMainForm";
     RegisterClassW(&windowClass);
@@ -241,6 +258,80 @@ TEST_F(ComServerTest, RegistersCreatesAnswersAndUnregisters) {
   for (const std::wstring& key : {std::wstring(kClassKey), std::wstring(L"mycom.ListFlash"),
                                   std::wstring(kTypeLibKey), std::wstring(kInterfaceKey)})
     EXPECT_FALSE(KeyExists(key)) << platform::win32::Narrow(key);
+}
+
+// What the window of the last call listed.
+std::vector<std::string> listed;
+void OnShown(void*, const char*, const char* const* urls, int count) {
+  listed.assign(urls, urls + count);
+}
+
+HRESULT InvokeWith(IDispatch* object, DISPID id, std::vector<VARIANT> args, EXCEPINFO& exception) {
+  DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+  VARIANT result;
+  VariantInit(&result);
+  exception = EXCEPINFO{};
+  return object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr);
+}
+
+TEST_F(ComServerTest, ScanAndScannewListThePagesMoviesAndSaveTheTickedOnes) {
+  ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+  CompanionWindow companion;
+  ASSERT_TRUE(companion.Made());
+  MoviroWindowScript script{};
+  script.Tick = "all";
+  script.Save = 1;
+  script.OnShown = OnShown;
+  auto setScript = reinterpret_cast<MoviroSetWindowScriptFn>(
+      reinterpret_cast<void*>(GetProcAddress(module_, MOVIRO_SET_WINDOW_SCRIPT)));
+  ASSERT_NE(setScript, nullptr);
+  setScript(&script);
+  {
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"mycom.ListFlash", &clsid), S_OK);
+    com::ComPtr<IDispatch> object;
+    ASSERT_EQ(
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.PutVoid()),
+        S_OK);
+    const wchar_t* movies[] = {L"m.swf", L"http://other/x.swf"};
+    auto page =
+        com::ComPtr<IDispatch>::Attach(CreateTestPage(L"http://host/dir/page.html", movies, 2));
+    VARIANT document;
+    V_VT(&document) = VT_DISPATCH;
+    V_DISPATCH(&document) = page.Get();
+    EXCEPINFO exception{};
+
+    ASSERT_EQ(InvokeWith(object.Get(), 2, {document}, exception), S_OK);
+    EXPECT_EQ(listed, (std::vector<std::string>{"http://host/dir/m.swf", "http://other/x.swf"}));
+    ASSERT_EQ(received.size(), 2u);
+    const std::vector<std::uint8_t>& first = received[0];
+    ASSERT_EQ(first.size(), 108u);
+    EXPECT_EQ(first[1], 21);
+    EXPECT_EQ(std::string(first.begin() + 2, first.begin() + 23), "http://host/dir/m.swf");
+    EXPECT_EQ(std::vector<std::uint8_t>(first.begin() + 104, first.end()),
+              (std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0xff}));  // no category chosen
+
+    // An array entry that the page also embeds, in other letters, is listed once, as given.
+    SAFEARRAYBOUND bound{1, 0};
+    SAFEARRAY* urls = SafeArrayCreate(VT_VARIANT, 1, &bound);
+    LONG index = 0;
+    VARIANT url;
+    V_VT(&url) = VT_BSTR;
+    V_BSTR(&url) = SysAllocString(L"HTTP://host/dir/M.SWF");
+    SafeArrayPutElement(urls, &index, &url);
+    VariantClear(&url);
+    VARIANT array;
+    V_VT(&array) = VT_ARRAY | VT_VARIANT;
+    V_ARRAY(&array) = urls;
+    received.clear();
+    ASSERT_EQ(InvokeWith(object.Get(), 3, {document, array}, exception), S_OK);
+    EXPECT_EQ(listed, (std::vector<std::string>{"HTTP://host/dir/M.SWF", "http://other/x.swf"}));
+    EXPECT_EQ(received.size(), 2u);
+    SafeArrayDestroy(urls);
+  }
+  setScript(nullptr);
+  EXPECT_EQ(Call("DllCanUnloadNow"), S_OK);
+  EXPECT_EQ(Call("DllUnregisterServer"), S_OK);
 }
 
 }  // namespace
