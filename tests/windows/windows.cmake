@@ -10,7 +10,7 @@ include(${PROJECT_SOURCE_DIR}/tools/moviro-test-page/CMakeLists.txt)
 add_executable(windows_companion_program_tests ${CMAKE_CURRENT_LIST_DIR}/CompanionProgramTest.cpp)
 target_include_directories(windows_companion_program_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(windows_companion_program_tests PRIVATE moviro_options GTest::gtest
-  GTest::gtest_main moviro_companion)
+  GTest::gtest_main moviro_companion moviro_store)
 target_compile_definitions(windows_companion_program_tests PRIVATE
   MOVIRO_TEST_COMPANION_FOLDER="$<TARGET_FILE_DIR:moviro_test_companion_win>")
 add_test(NAME CompanionProgram.StartedWithMiniReceivesRecordsAndRefreshesBothWays
