@@ -93,6 +93,11 @@ class CompanionWindow {
 class ComServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The cases register the same class and set the same install path: one at a time, also
+    // when the test runner starts them side by side.
+    serial_ = CreateMutexW(nullptr, FALSE, L"moviromenu-com-server-test");
+    ASSERT_NE(serial_, nullptr);
+    WaitForSingleObject(serial_, INFINITE);
     folder_ = std::filesystem::temp_directory_path() /
               ("moviromenu-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
@@ -114,6 +119,10 @@ class ComServerTest : public ::testing::Test {
     RegDeleteKeyValueW(CurrentUser(), L"SoftWare\\moviro", L"installpath");
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+    if (serial_) {
+      ReleaseMutex(serial_);
+      CloseHandle(serial_);
+    }
   }
   HRESULT Call(const char* name) {
     auto entry = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
@@ -121,6 +130,7 @@ class ComServerTest : public ::testing::Test {
     return entry ? entry() : E_NOTIMPL;
   }
 
+  HANDLE serial_ = nullptr;
   std::filesystem::path folder_;
   HMODULE module_ = nullptr;
 };
