@@ -16,6 +16,13 @@ if(MOVIRO_SANITIZE)
   target_compile_options(moviro_options INTERFACE ${moviro_san})
   target_link_options(moviro_options INTERFACE ${moviro_san})
 endif()
+# Shared libraries are linked with every symbol resolved, so a missing dependency fails the
+# build and not the first load. clang leaves the sanitizer runtime to the program that loads
+# the library, so a sanitized clang build lets those symbols stay open.
+set(MOVIRO_NO_UNDEFINED -Wl,--no-undefined)
+if(MOVIRO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(MOVIRO_NO_UNDEFINED "")
+endif()
 
 # moviro_public_headers(TARGET PREFIX prefix [FROM dir] [HEADERS h...] [DIRS d...]): what other
 # targets see of TARGET, under "<prefix>/": the whole folder FROM (default: the folder of the

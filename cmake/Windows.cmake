@@ -91,5 +91,8 @@ moviro_test(engine_table_tests
 target_compile_definitions(engine_table_tests PRIVATE
   MOVIRO_TABLE_LOAD_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/table-load/corpus")
 
+# --- The Flash list window: its logic and native views, and their tests.
+include(src/window/win32/windows.cmake)
+
 # The Windows test programs (companion stand-in, test page server) and their tests.
 include(tests/windows/windows.cmake)

@@ -626,8 +626,10 @@ int main(int argc, char** argv) {
   if (const char* large = std::getenv("MOVIRO_BENCH_LARGE"); large && std::string(large) == "1")
     sizes.push_back(1000000);
   benchmark::RegisterBenchmark("BlowfishRecordDecode", BlowfishRecordDecode);
-  for (Kind kind : {Kind::kEngine, Kind::kSqlite, Kind::kSqlCipher}) {
-    for (int64_t n : sizes) {
+  // By size, then by backend: the rows compared with one another run close
+  // together in time, which keeps their ratios steady on a shared machine.
+  for (int64_t n : sizes) {
+    for (Kind kind : {Kind::kEngine, Kind::kSqlite, Kind::kSqlCipher}) {
       benchmark::RegisterBenchmark((std::string("Append/") + Name(kind)).c_str(), Append, kind)
           ->Arg(n)
           ->Iterations(1)

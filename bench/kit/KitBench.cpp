@@ -194,6 +194,41 @@ void KitDecipherBatch(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kField} * kBatch);
 }
 
+// The same batch enciphered: each field's chain block after block, the fields side by
+// side (what an append does with a record's slots).
+template <typename Cipher>
+void KitEncipherBatch(benchmark::State& state) {
+  auto c = KeyedCipher<Cipher>(static_cast<uint8_t>(state.range(0)));
+  const auto units = BatchUnits();
+  for (auto _ : state) {
+    c->EncodeBuffers(units.data(), kBatch);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kField} * kBatch);
+}
+
+// The batch one EncodeBuffer call per field, the anchor of the batch above.
+template <typename Cipher>
+void KitEncipherBatchOneByOne(benchmark::State& state) {
+  auto c = KeyedCipher<Cipher>(static_cast<uint8_t>(state.range(0)));
+  const auto units = BatchUnits();
+  for (auto _ : state) {
+    for (const kit::TCodingUnit& unit : units) {
+      c->ResetChain();
+      c->EncodeBuffer(unit.Source, unit.Dest, unit.Size);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kField} * kBatch);
+}
+
+void BM_Kit_Blowfish_Encipher_Batch65(benchmark::State& s) {
+  KitEncipherBatch<kit::TEnc_Blowfish>(s);
+}
+void BM_Kit_Blowfish_Encipher_Batch65_OneByOne(benchmark::State& s) {
+  KitEncipherBatchOneByOne<kit::TEnc_Blowfish>(s);
+}
+
 void BM_Kit_Blowfish_Decipher_16MiB(benchmark::State& s) {
   KitDecipherLarge<kit::TEnc_Blowfish>(s);
 }
@@ -339,5 +374,7 @@ BENCHMARK(BM_OpenSSL_Blowfish_CBC_Decipher_Batch65);
 BENCHMARK(BM_Kit_Blowfish_Decipher_Batch65)->Arg(0);
 BENCHMARK(BM_Kit_Twofish_Decipher_Batch65)->Arg(0);
 BENCHMARK(BM_Kit_Gost_Decipher_Batch65)->Arg(0);
+BENCHMARK(BM_Kit_Blowfish_Encipher_Batch65_OneByOne)->Arg(0);
+BENCHMARK(BM_Kit_Blowfish_Encipher_Batch65)->Arg(0);
 
 BENCHMARK_MAIN();

@@ -116,6 +116,13 @@ void TEncryptAlgo::DecodeBuffers(const kit::TCodingUnit* units, int32_t count) {
   }
 }
 
+void TEncryptAlgo::EncodeBuffers(const kit::TCodingUnit* units, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    EncodeBuffer(units[k].Source, units[k].Dest, units[k].Size);
+    Reset();
+  }
+}
+
 void TEncryptAlgo::DoProgress(int64_t current, int64_t total, bool encode) {
   int32_t percent = 0;
   if (total != 0) {
@@ -281,6 +288,17 @@ void TEncryptMgr::DecodeBuffers(const kit::TCodingUnit* units, int32_t count) {
   TEncryptAlgo& cipher = Cipher();
   try {
     cipher.DecodeBuffers(units, count);
+  } catch (...) {
+    cipher.Reset();
+    throw;
+  }
+  cipher.Reset();
+}
+
+void TEncryptMgr::EncodeBuffers(const kit::TCodingUnit* units, int32_t count) {
+  TEncryptAlgo& cipher = Cipher();
+  try {
+    cipher.EncodeBuffers(units, count);
   } catch (...) {
     cipher.Reset();
     throw;

@@ -91,6 +91,8 @@ class TEncryptAlgo : public TDataProcessAlgo {
   // would; the buffers must not overlap one another. The base version does just
   // that; a cipher that can work on several buffers at once overrides it.
   virtual void DecodeBuffers(const kit::TCodingUnit* units, int32_t count);
+  // The same for encoding: each unit as EncodeBuffer followed by Reset would.
+  virtual void EncodeBuffers(const kit::TCodingUnit* units, int32_t count);
 
  protected:
   static constexpr int32_t kPieceSize = 4096;
@@ -159,6 +161,8 @@ class TEncryptMgr : public TDataProcessMgr {
   void DecodeBuffer(const void* source, void* dest, int32_t size);
   // count independent units in one call, each coded as by DecodeBuffer.
   void DecodeBuffers(const kit::TCodingUnit* units, int32_t count);
+  // count independent units in one call, each coded as by EncodeBuffer.
+  void EncodeBuffers(const kit::TCodingUnit* units, int32_t count);
   void SetMode(uint8_t mode);
   void InitKey(std::string_view text);
   void Reset();

@@ -26,6 +26,9 @@ class TEncAlgo_Base : public TEncryptAlgo {
   void DecodeBuffers(const kit::TCodingUnit* units, int32_t count) override {
     cipher_->DecodeBuffers(units, count);
   }
+  void EncodeBuffers(const kit::TCodingUnit* units, int32_t count) override {
+    cipher_->EncodeBuffers(units, count);
+  }
 
   kit::TEncrypt& Cipher() { return *cipher_; }
 

@@ -177,58 +177,66 @@ void TIndexList::Erase(int32_t pos) {
 }
 
 void TIndexList::Assign(const std::vector<TRecordRef>& refs) {
+  BulkBegin(refs.size());
+  for (const TRecordRef& ref : refs) BulkAdd(ref);
+  BulkEnd();
+}
+
+void TIndexList::BulkBegin(size_t capacity) {
   Clear();
-  if (refs.empty()) return;
-  freeLeaves_.clear();
-  leaves_.clear();
   // Full leaves keep a loaded list at the size of its references; an insert
-  // into one splits it in halves, which then take inserts for a while. Inner
-  // nodes, few, keep room for the children those splits add.
-  constexpr int32_t kFill = kLeafSize;
-  constexpr int32_t kInnerFill = kInnerSize * 3 / 4;
-  // The nodes are counted first, so that the node arrays hold no spare room.
-  const size_t leafCount = (refs.size() + kFill - 1) / kFill;
-  size_t innerCount = 0;
-  for (size_t n = leafCount; n > 1; n = (n + kInnerFill - 1) / kInnerFill)
-    innerCount += (n + kInnerFill - 1) / kInnerFill;
+  // into one splits it in halves, which then take inserts for a while. The
+  // leaf array is sized for the most references the load may bring.
   leaves_ = std::vector<Leaf>();
-  inners_ = std::vector<Inner>();
-  leaves_.reserve(leafCount);
-  inners_.reserve(innerCount);
-  std::vector<int32_t> level;
-  std::vector<int32_t> sizes;
-  for (size_t at = 0; at < refs.size(); at += kFill) {
-    const int32_t leaf = NewLeaf();
-    const int32_t n = static_cast<int32_t>(std::min<size_t>(kFill, refs.size() - at));
-    std::copy(refs.begin() + static_cast<std::ptrdiff_t>(at),
-              refs.begin() + static_cast<std::ptrdiff_t>(at) + n, leaves_[leaf].refs);
-    leaves_[leaf].count = n;
-    level.push_back(leaf);
-    sizes.push_back(n);
-  }
+  leaves_.reserve(std::max<size_t>(1, (capacity + kLeafSize - 1) / kLeafSize));
+  leaves_.emplace_back();
+  root_ = 0;
+}
+
+void TIndexList::BulkEnd() {
+  // Fewer references than the capacity leave no spare room behind.
+  if (leaves_.capacity() > leaves_.size()) leaves_.shrink_to_fit();
+  size_t total = 0;
+  for (const Leaf& leaf : leaves_) total += static_cast<size_t>(leaf.count);
+  count_ = static_cast<int32_t>(total);
   height_ = 0;
+  root_ = 0;
+  if (leaves_.size() == 1) return;
+  // Inner nodes, few, keep room for the children that leaf splits add; they
+  // are counted first, so that their array holds no spare room either.
+  constexpr int32_t kInnerFill = kInnerSize * 3 / 4;
+  size_t innerCount = 0;
+  for (size_t n = leaves_.size(); n > 1; n = (n + kInnerFill - 1) / kInnerFill)
+    innerCount += (n + kInnerFill - 1) / kInnerFill;
+  inners_ = std::vector<Inner>();
+  inners_.reserve(innerCount);
+  std::vector<int32_t> level(leaves_.size());
+  std::vector<int32_t> sizes(leaves_.size());
+  for (size_t k = 0; k < leaves_.size(); ++k) {
+    level[k] = static_cast<int32_t>(k);
+    sizes[k] = leaves_[k].count;
+  }
   while (level.size() > 1) {
     std::vector<int32_t> up;
     std::vector<int32_t> upSizes;
     for (size_t at = 0; at < level.size(); at += kInnerFill) {
       const int32_t node = NewInner();
       Inner& in = inners_[node];
-      int32_t total = 0;
+      int32_t sum = 0;
       for (size_t k = at; k < std::min(level.size(), at + kInnerFill); ++k) {
         in.sizes[in.count] = sizes[k];
         in.children[in.count] = level[k];
         ++in.count;
-        total += sizes[k];
+        sum += sizes[k];
       }
       up.push_back(node);
-      upSizes.push_back(total);
+      upSizes.push_back(sum);
     }
     level.swap(up);
     sizes.swap(upSizes);
     ++height_;
   }
   root_ = level[0];
-  count_ = static_cast<int32_t>(refs.size());
 }
 
 bool TIndexList::Walk(int32_t node, int32_t level, int32_t& pos,

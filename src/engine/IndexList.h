@@ -3,6 +3,7 @@
 // Not synchronized.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -42,6 +43,17 @@ class TIndexList {
   void Clear();
   // Replaces the content with refs, in order, in linear time.
   void Assign(const std::vector<TRecordRef>& refs);
+  // The same without a vector of the references first: BulkBegin empties the
+  // list for at most capacity references, BulkAdd appends one in list order and
+  // BulkEnd builds the inner nodes. Nothing else may touch the list between
+  // BulkBegin and BulkEnd.
+  void BulkBegin(size_t capacity);
+  void BulkAdd(TRecordRef ref) {
+    if (leaves_.back().count == kLeafSize) leaves_.emplace_back();
+    Leaf& leaf = leaves_.back();
+    leaf.refs[leaf.count++] = ref;
+  }
+  void BulkEnd();
   // Calls fn for every reference in order; stops when fn returns false.
   void ForEach(const std::function<bool(int32_t pos, const TRecordRef&)>& fn) const;
   std::vector<TRecordRef> ToVector() const;

@@ -14,6 +14,11 @@ void TTableFile::DecodeFields(const TSlotCoding* slots, int32_t count) {
     DecodeField(slots[k].Source, slots[k].Dest, slots[k].Encrypted, slots[k].Size);
 }
 
+void TTableFile::EncodeFields(const TSlotCoding* slots, int32_t count) {
+  for (int32_t k = 0; k < count; ++k)
+    EncodeField(slots[k].Source, slots[k].Dest, slots[k].Encrypted, slots[k].Size);
+}
+
 bool TTableFile::ReloadDirectoryAndRead(int64_t, void*, int32_t) {
   ReloadDirectory();
   return false;
@@ -98,6 +103,10 @@ void TDBFileTableFile::DecodeField(const void* source, void* dest, bool encrypt,
 
 void TDBFileTableFile::DecodeFields(const TSlotCoding* slots, int32_t count) {
   fileIO_.DecodeFields(slots, count);
+}
+
+void TDBFileTableFile::EncodeFields(const TSlotCoding* slots, int32_t count) {
+  fileIO_.EncodeFields(slots, count);
 }
 
 void TDBFileTableFile::EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,

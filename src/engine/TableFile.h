@@ -53,6 +53,8 @@ class TTableFile {
   virtual void DecodeField(const void* source, void* dest, bool encrypt, int32_t size) = 0;
   // count slots, each as DecodeField would decode it.
   virtual void DecodeFields(const TSlotCoding* slots, int32_t count);
+  // count slots, each as EncodeField would encode it.
+  virtual void EncodeFields(const TSlotCoding* slots, int32_t count);
   // A whole blob: compression then encryption, and the reverse.
   virtual void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt,
                           bool compress) = 0;
@@ -85,6 +87,7 @@ class TDBFileTableFile : public TTableFile {
   void EncodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
   void DecodeField(const void* source, void* dest, bool encrypt, int32_t size) override;
   void DecodeFields(const TSlotCoding* slots, int32_t count) override;
+  void EncodeFields(const TSlotCoding* slots, int32_t count) override;
   void EncodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
   void DecodeData(TMemoryStream& source, TMemoryStream& dest, bool encrypt, bool compress) override;
 

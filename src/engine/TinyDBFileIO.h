@@ -159,6 +159,8 @@ class TTinyDBFileIO {
   // count slots under one hold of CodingLock, each as DecodeField decodes it;
   // the enciphered ones go to the cipher in one batch. Slots must not overlap.
   void DecodeFields(const TSlotCoding* slots, int32_t count);
+  // The same for encoding, each slot as EncodeField encodes it.
+  void EncodeFields(const TSlotCoding* slots, int32_t count);
 
   // Creates (or replaces) a database file with an empty head; false when the
   // file cannot be written. An unknown cipher name raises.
@@ -182,6 +184,7 @@ class TTinyDBFileIO {
   void ReadStructure(int64_t position, void* buffer, int64_t size, const std::string& what);
   void CheckSignature(TStream& stream, const std::string& fileName);
   void WriteAt(int64_t position, const void* buffer, int64_t size);
+  void CodeFields(const TSlotCoding* slots, int32_t count, bool encode);
 
   TTinyDatabaseLink* database_;
   platform::FileSystem& fs_;

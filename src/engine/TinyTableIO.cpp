@@ -71,11 +71,18 @@ void TTinyTableIO::ClearState() {
   autoIncFieldIdx_ = -1;
   stale_ = false;
   keyCache_.clear();
+  headerOnFile_.clear();
 }
 
 format::TTableHeader TTinyTableIO::ReadHeader() {
-  std::vector<uint8_t> raw(format::kTableHeaderSize);
-  file_.ReadAt(file_.TableHeaderOffset(tableIdx_), raw.data(), format::kTableHeaderSize);
+  std::vector<uint8_t>& raw = headerOnFile_;
+  raw.resize(format::kTableHeaderSize);
+  try {
+    file_.ReadAt(file_.TableHeaderOffset(tableIdx_), raw.data(), format::kTableHeaderSize);
+  } catch (...) {
+    raw.clear();
+    throw;
+  }
   return format::TTableHeader::DecodeFrom(raw.data());
 }
 
@@ -157,61 +164,89 @@ struct TChainLink {
 // before, or after limit entries. Walking link by link waits for one memory
 // access after another; so the chain is first walked in pieces, several at a
 // time, each from an entry whose number is a multiple of kStride up to the
-// next such entry, and the pieces are then put together from head on.
+// next such entry, and the pieces are then put together from head on. The
+// live entries reached go to list (between its BulkBegin and BulkEnd).
 // Returns the number of entries reached.
 int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t limit,
-                  std::vector<uint8_t>& seen, std::vector<TRecordRef>& refs) {
+                  std::vector<uint64_t>& seen, TIndexList& list) {
   constexpr int32_t kStride = 32;  // a power of two
   constexpr int32_t kCap = 1024;   // a longer piece ends early; the walk goes on from there
-  constexpr int32_t kCursors = 16;
+  constexpr int32_t kCursors = 32;
   const auto count = static_cast<int32_t>(chain.size());
-  seen.assign(chain.size(), 0);
+  // One bit per entry, so that the marks of a large table stay in cache.
+  seen.assign((chain.size() + 63) / 64, 0);
   if (count == 0) return 0;
   const int32_t pieces = (count + kStride - 1) / kStride;
   std::vector<TRecordRef> walked;  // of each entry: record place and number
   walked.reserve(chain.size());
   std::vector<int32_t> pieceAt(static_cast<size_t>(pieces)), pieceLen(static_cast<size_t>(pieces)),
       pieceEnd(static_cast<size_t>(pieces));
+  // Each cursor walks one piece into its own part of buffer; one that ends
+  // its piece hands it over and takes the next piece, so that all cursors
+  // keep a memory access in flight until the pieces run out.
   std::vector<TRecordRef> buffer(static_cast<size_t>(kCursors) * kCap);
-  for (int32_t first = 0; first < pieces; first += kCursors) {
-    const int32_t group = std::min(kCursors, pieces - first);
-    int32_t cur[kCursors], len[kCursors];
-    bool going[kCursors];
-    for (int32_t c = 0; c < group; ++c) {
-      cur[c] = (first + c) * kStride;
-      len[c] = 0;
-      going[c] = true;
-    }
-    for (int32_t left = group; left > 0;) {
-      for (int32_t c = 0; c < group; ++c) {
-        if (!going[c]) continue;
-        const TChainLink link = chain[static_cast<size_t>(cur[c])];
-        buffer[static_cast<size_t>(c * kCap + len[c]++)] = TRecordRef{link.DataOffset, cur[c]};
-        const int32_t next = link.Next;
-        if (next < 0 || next >= count || (next & (kStride - 1)) == 0 || len[c] == kCap) {
-          pieceEnd[static_cast<size_t>(first + c)] = next;
-          going[c] = false;
-          --left;
-        } else {
-          cur[c] = next;
-        }
+  int32_t at[kCursors], len[kCursors], piece[kCursors], part[kCursors];
+  int32_t nextPiece = 0;
+  int32_t active = 0;
+  auto begin = [&](int32_t c) {
+    piece[c] = nextPiece++;
+    at[c] = piece[c] * kStride;
+    len[c] = 0;
+  };
+  for (; active < kCursors && nextPiece < pieces; ++active) {
+    part[active] = active * kCap;
+    begin(active);
+  }
+  while (active > 0) {
+    for (int32_t c = 0; c < active;) {
+      const TChainLink link = chain[static_cast<size_t>(at[c])];
+      buffer[static_cast<size_t>(part[c] + len[c]++)] = TRecordRef{link.DataOffset, at[c]};
+      const int32_t next = link.Next;
+      if (next >= 0 && next < count && (next & (kStride - 1)) != 0 && len[c] < kCap) {
+        // Asked for now, the entry is there when this cursor's turn comes again.
+        __builtin_prefetch(&chain[static_cast<size_t>(next)]);
+        at[c] = next;
+        ++c;
+        continue;
       }
-    }
-    for (int32_t c = 0; c < group; ++c) {
-      pieceAt[static_cast<size_t>(first + c)] = static_cast<int32_t>(walked.size());
-      pieceLen[static_cast<size_t>(first + c)] = len[c];
-      walked.insert(walked.end(), buffer.begin() + c * kCap, buffer.begin() + c * kCap + len[c]);
+      const auto p = static_cast<size_t>(piece[c]);
+      pieceEnd[p] = next;
+      pieceAt[p] = static_cast<int32_t>(walked.size());
+      pieceLen[p] = len[c];
+      walked.insert(walked.end(), buffer.begin() + part[c], buffer.begin() + part[c] + len[c]);
+      if (nextPiece < pieces) {
+        begin(c);
+        ++c;
+      } else {
+        // The last cursor takes this one's place and steps in this round.
+        --active;
+        at[c] = at[active];
+        len[c] = len[active];
+        piece[c] = piece[active];
+        part[c] = part[active];
+      }
     }
   }
   // The plain walk, taking a whole piece where one starts.
   int32_t steps = 0;
   auto take = [&](int32_t n, int32_t dataOffset) {
-    if (steps >= limit || seen[static_cast<size_t>(n)] != 0) return false;
-    seen[static_cast<size_t>(n)] = 1;
+    uint64_t& word = seen[static_cast<size_t>(n) / 64];
+    const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(n) % 64);
+    if (steps >= limit || (word & bit) != 0) return false;
+    word |= bit;
     ++steps;
-    if (dataOffset >= 0) refs.push_back(TRecordRef{dataOffset, n});
+    if (dataOffset >= 0) list.BulkAdd(TRecordRef{dataOffset, n});
     return true;
   };
+  // A look-ahead follows the pieces' ends up to kAhead pieces ahead of the
+  // walk and asks for those pieces' entries, whose places are far apart; lead
+  // counts the pieces asked for that the walk has not reached yet. It stops
+  // where a piece's end is no piece's start, and starts again behind the next
+  // piece the walk reaches.
+  constexpr int32_t kAhead = 8;
+  constexpr int32_t kPerLine = 64 / static_cast<int32_t>(sizeof(TRecordRef));
+  int32_t ahead = -1;
+  int32_t lead = 0;
   int32_t cur = head;
   while (cur >= 0 && cur < count) {
     if ((cur & (kStride - 1)) != 0) {
@@ -221,6 +256,18 @@ int32_t WalkChain(const std::vector<TChainLink>& chain, int32_t head, int32_t li
       continue;
     }
     const auto p = static_cast<size_t>(cur / kStride);
+    if (lead > 0) {
+      --lead;
+    } else {
+      ahead = pieceEnd[p];
+    }
+    for (; lead < kAhead && ahead >= 0 && ahead < count && (ahead & (kStride - 1)) == 0; ++lead) {
+      const auto q = static_cast<size_t>(ahead / kStride);
+      const TRecordRef* first = walked.data() + pieceAt[q];
+      for (int32_t k = 0; k < std::min(pieceLen[q], 16 * kPerLine); k += kPerLine)
+        __builtin_prefetch(first + k);
+      ahead = pieceEnd[q];
+    }
     for (int32_t k = 0; k < pieceLen[p]; ++k) {
       const TRecordRef& entry = walked[static_cast<size_t>(pieceAt[p] + k)];
       if (!take(entry.RecIndex, entry.DataOffset)) return steps;
@@ -279,47 +326,48 @@ void TTinyTableIO::LoadLists() {
     bool rising = true;
     int32_t last = -1;
     for (int32_t n = 0; n < known; ++n) {
-      format::TRecordTabItem& item = recTabItems_[n];
-      if (item.DeleteFlag) continue;
-      if (item.DataOffset < format::kHeadSize || int64_t{item.DataOffset} + recSize_ > fileSize) {
-        item.DeleteFlag = true;
+      if (recTabItems_.Deleted(n)) continue;
+      const int32_t offset = recTabItems_.DataOffset(n);
+      if (offset < format::kHeadSize || int64_t{offset} + recSize_ > fileSize) {
+        recTabItems_.MarkDeleted(n);
         needsRecovery_ = true;
         continue;
       }
-      rising = rising && item.DataOffset > last;
-      last = item.DataOffset;
+      rising = rising && offset > last;
+      last = offset;
     }
     std::vector<std::pair<int32_t, int32_t>> byOffset;
     if (!rising) {
       for (int32_t n = 0; n < known; ++n)
-        if (!recTabItems_[n].DeleteFlag) byOffset.emplace_back(recTabItems_[n].DataOffset, n);
+        if (!recTabItems_.Deleted(n)) byOffset.emplace_back(recTabItems_.DataOffset(n), n);
       std::sort(byOffset.begin(), byOffset.end());
     }
     for (size_t k = 1; k < byOffset.size(); ++k)
       if (byOffset[k].first == byOffset[k - 1].first) {
-        recTabItems_[byOffset[k - 1].second].DeleteFlag = true;
+        recTabItems_.MarkDeleted(static_cast<size_t>(byOffset[k - 1].second));
         needsRecovery_ = true;
       }
     if (needsRecovery_) {
       rolledBack_.clear();
       for (int32_t n = 0; n < known; ++n)
-        if (recTabItems_[n].DeleteFlag) rolledBack_.push_back(n);
+        if (recTabItems_.Deleted(n)) rolledBack_.push_back(n);
     }
   }
 
   indexLists_.assign(static_cast<size_t>(indexDefs_.Count() + 1), TIndexList());
-  std::vector<TRecordRef> refs;
-  refs.reserve(static_cast<size_t>(known));
+  int32_t live = 0;
+  for (int32_t n = 0; n < known; ++n) live += recTabItems_.Deleted(n) ? 0 : 1;
+  TIndexList& physical = indexLists_[0];
+  physical.BulkBegin(static_cast<size_t>(live));
   for (int32_t n = 0; n < known; ++n)
-    if (!recTabItems_[n].DeleteFlag) refs.push_back(TRecordRef{recTabItems_[n].DataOffset, n});
-  indexLists_[0].Assign(refs);
-  const int32_t live = static_cast<int32_t>(refs.size());
+    if (!recTabItems_.Deleted(n)) physical.BulkAdd(TRecordRef{recTabItems_.DataOffset(n), n});
+  physical.BulkEnd();
 
   idxTabBlockOffsets_.assign(static_cast<size_t>(indexDefs_.Count()), TIntegerAry());
   std::vector<TChainLink> chain(indexDefs_.Count() > 0 ? static_cast<size_t>(known) : 0);
   for (size_t n = 0; n < chain.size(); ++n)
-    chain[n].DataOffset = recTabItems_[n].DeleteFlag ? -1 : recTabItems_[n].DataOffset;
-  std::vector<uint8_t> seen;
+    chain[n].DataOffset = recTabItems_.Deleted(n) ? -1 : recTabItems_.DataOffset(n);
+  std::vector<uint64_t> seen;
   for (int32_t i = 0; i < indexDefs_.Count(); ++i) {
     const format::TIndexHeader& ih = header_.IndexHeader[i];
     if (ih.IndexOffset == 0 || known == 0) continue;
@@ -338,13 +386,13 @@ void TTinyTableIO::LoadLists() {
           });
     } catch (const EChainDamage&) {
     }
-    refs.clear();
-    const int32_t reached = WalkChain(chain, ih.StartIndex, total, seen, refs);
-    indexLists_[i + 1].Assign(refs);
+    TIndexList& list = indexLists_[i + 1];
+    list.BulkBegin(static_cast<size_t>(live));
+    const int32_t reached = WalkChain(chain, ih.StartIndex, total, seen, list);
+    list.BulkEnd();
     // A live record the chain does not reach: an append or a move between
     // chain places that was cut short. Mended when every block is there.
-    if ((reached < known || static_cast<int32_t>(refs.size()) < live) && entriesRead == known)
-      needsRecovery_ = true;
+    if ((reached < known || list.Count() < live) && entriesRead == known) needsRecovery_ = true;
   }
 }
 
@@ -363,6 +411,8 @@ void TTinyTableIO::Refresh(bool oneRead) {
   format::TTableHeader onFile;
   if (tableIdx_ < file_.TableCount() && file_.TableHeaderOffset(tableIdx_) == headerOffset_) {
     if (!headerRead) file_.ReadAt(headerOffset_, raw.data(), format::kTableHeaderSize);
+    // The same bytes as this process last read or wrote there: nothing changed.
+    if (!stale_ && raw == headerOnFile_) return;
     onFile = format::TTableHeader::DecodeFrom(raw.data());
     moved = !format::SameStoredName(onFile.TableName, tableName_);
   }
@@ -387,6 +437,7 @@ void TTinyTableIO::Refresh(bool oneRead) {
     Load();
   } else {
     header_ = onFile;
+    headerOnFile_ = raw;
     LoadLists();
   }
   stale_ = false;
@@ -608,7 +659,7 @@ void TTinyTableIO::ReadRecordData(TFieldBuffers& buffers, const TIndexList& list
 void TTinyTableIO::ReadFieldValue(TMemoryStream& dest, int32_t recIndex, int32_t fieldIdx) {
   if (recIndex < 0 || recIndex >= static_cast<int32_t>(recTabItems_.size()))
     DatabaseError(msg::kBadRecordPosition);
-  const int32_t dataOffset = recTabItems_[recIndex].DataOffset;
+  const int32_t dataOffset = recTabItems_.DataOffset(static_cast<size_t>(recIndex));
   dest.Clear();
   if (IsBlobType(fieldDefs_.Items(fieldIdx).FieldType)) {
     FetchBlob(dest, dataOffset + fieldOffsets_[fieldIdx], FieldIsEncrypted(fieldIdx),

@@ -14,6 +14,7 @@
 #include "engine/BlobStreams.h"
 #include "engine/FieldBuffers.h"
 #include "engine/IndexList.h"
+#include "engine/RecordPlaces.h"
 #include "engine/TableFile.h"
 #include "engine/TinyDBFormat.h"
 #include "engine/TinyDefs.h"
@@ -56,7 +57,7 @@ class TTinyTableIO : public TBlobFetcher {
   TTinyFieldDefs& FieldDefs() { return fieldDefs_; }
   TTinyIndexDefs& IndexDefs() { return indexDefs_; }
   const format::TTableHeader& TableHeader() const { return header_; }
-  const format::TRecordTabItems& RecTabItems() const { return recTabItems_; }
+  const TRecordPlaces& RecTabItems() const { return recTabItems_; }
   const TIntegerAry& RecTabBlockOffsets() const { return recTabBlockOffsets_; }
   const std::vector<TIntegerAry>& IdxTabBlockOffsets() const { return idxTabBlockOffsets_; }
   const TIntegerAry& FieldOffsets() const { return fieldOffsets_; }
@@ -286,7 +287,7 @@ class TTinyTableIO : public TBlobFetcher {
   TTinyFieldDefs fieldDefs_;
   TTinyIndexDefs indexDefs_;
   format::TTableHeader header_;
-  format::TRecordTabItems recTabItems_;
+  TRecordPlaces recTabItems_;
   TIntegerAry recTabBlockOffsets_;
   std::vector<TIntegerAry> idxTabBlockOffsets_;
   std::vector<TIndexList> indexLists_;
@@ -299,8 +300,12 @@ class TTinyTableIO : public TBlobFetcher {
   std::vector<uint8_t> scratchKey_;
   std::vector<uint8_t> scratchFixed_;
   std::vector<uint8_t> scratchHeader_;  // Refresh's read of the table header
-  std::vector<uint8_t> scratchAppend_;  // an appended record's fixed part
-  std::vector<uint8_t> scratchSlot_;    // an appended value in its slot's size
+  // The table header's bytes as this process last read or wrote them in the
+  // file (empty: unknown); header_ is their decoded form unless stale_.
+  std::vector<uint8_t> headerOnFile_;
+  std::vector<uint8_t> scratchAppend_;     // an appended record's fixed part
+  std::vector<uint8_t> scratchSlot_;       // an appended value in its slot's size
+  std::vector<TSlotCoding> scratchSlots_;  // an appended record's slots to encode
   // ReadRecordData's plan; ReadRecordsData keeps its own, so that onRecord
   // may read records too.
   TReadPlan readPlan_;

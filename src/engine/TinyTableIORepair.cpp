@@ -71,7 +71,7 @@ std::vector<std::string> TTinyTableIO::Repair(bool dryRun) {
     std::vector<int32_t> chain;
     for (size_t k : order) chain.push_back(live[k].RecIndex);
     for (int32_t r = 0; r < known; ++r)
-      if (recTabItems_[r].DeleteFlag) chain.push_back(r);
+      if (recTabItems_.Deleted(static_cast<size_t>(r))) chain.push_back(r);
     std::vector<int32_t> next(static_cast<size_t>(known), -1);
     for (size_t k = 0; k + 1 < chain.size(); ++k) next[chain[k]] = chain[k + 1];
 

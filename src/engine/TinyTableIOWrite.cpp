@@ -92,13 +92,23 @@ void TTinyTableIO::CheckUniqueOnModify(TFieldBuffers& buffers, int32_t physPos) 
 void TTinyTableIO::WriteInt32Field(int32_t offsetInHeader, int32_t value) {
   uint8_t raw[4];
   format::EncodeInt32(raw, value);
-  file_.WriteAt(int64_t{file_.TableHeaderOffset(tableIdx_)} + offsetInHeader, raw, 4);
+  const int32_t at = file_.TableHeaderOffset(tableIdx_);
+  file_.WriteAt(int64_t{at} + offsetInHeader, raw, 4);
+  if (at == headerOffset_ && headerOnFile_.size() == format::kTableHeaderSize)
+    std::memcpy(headerOnFile_.data() + offsetInHeader, raw, 4);
+  else
+    headerOnFile_.clear();
 }
 
 void TTinyTableIO::WriteWholeHeader() {
   std::vector<uint8_t> raw(format::kTableHeaderSize);
   header_.EncodeTo(raw.data());
-  file_.WriteAt(file_.TableHeaderOffset(tableIdx_), raw.data(), format::kTableHeaderSize);
+  const int32_t at = file_.TableHeaderOffset(tableIdx_);
+  file_.WriteAt(at, raw.data(), format::kTableHeaderSize);
+  if (at == headerOffset_)
+    headerOnFile_ = raw;
+  else
+    headerOnFile_.clear();
 }
 
 int64_t TTinyTableIO::IndexEntryPos(int32_t indexIdx, int32_t recIndex) const {
@@ -299,8 +309,8 @@ void TTinyTableIO::Recover() {
       // skip it); a live one to its stored key's place.
       format::TIndexHeader& ih = header_.IndexHeader[i];
       int32_t p = 0;
-      const TRecordRef ref{recTabItems_[r].DataOffset, r};
-      const bool live = !recTabItems_[r].DeleteFlag;
+      const TRecordRef ref{recTabItems_.DataOffset(static_cast<size_t>(r)), r};
+      const bool live = !recTabItems_.Deleted(static_cast<size_t>(r));
       if (live) {
         TFieldBuffers key;
         for (int32_t f = 0; f < fieldDefs_.Count(); ++f) {
@@ -442,6 +452,11 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
   int64_t end = int64_t{dataOffset} + recSize_;
   std::vector<int64_t> blobAt(blobSlots, 0);
   std::vector<uint8_t>& slot = scratchSlot_;
+  // Each value goes into its place in the fixed part (zero-padded there) and
+  // all slots are encoded in place in one call, which enciphers several slots
+  // side by side.
+  std::vector<TSlotCoding>& slots = scratchSlots_;
+  slots.clear();
   for (int32_t f = 0; f < fieldCount; ++f) {
     uint8_t* place = fixed.data() + fieldOffsets_[f];
     if (IsBlobType(fieldDefs_.Items(f).FieldType)) {
@@ -454,9 +469,12 @@ void TTinyTableIO::AppendRecordLocked(TFieldBuffers& buffers, const std::vector<
       continue;
     }
     const int32_t size = SlotSize(f);
-    CopyIntoSlot(buffers.Items(f), slot, size);
-    file_.EncodeField(slot.data(), place, FieldIsEncrypted(f), size);
+    const TFieldBufferItem& item = buffers.Items(f);
+    if (item.Buffer)
+      std::memcpy(place, item.Buffer, static_cast<size_t>(std::clamp(item.FieldSize, 0, size)));
+    slots.push_back(TSlotCoding{place, place, size, FieldIsEncrypted(f)});
   }
+  file_.EncodeFields(slots.data(), static_cast<int32_t>(slots.size()));
 
   stale_ = true;
   file_.WriteAt(dataOffset, fixed.data(), recSize_);
@@ -560,7 +578,8 @@ void TTinyTableIO::MarkDeleted(int32_t recIndex) {
   file_.ReadAt(entryPos, entry, format::kRecordTabEntrySize);
   entry[4] = 1;
   file_.WriteAt(entryPos, entry, format::kRecordTabEntrySize);
-  if (static_cast<size_t>(recIndex) < recTabItems_.size()) recTabItems_[recIndex].DeleteFlag = true;
+  if (static_cast<size_t>(recIndex) < recTabItems_.size())
+    recTabItems_.MarkDeleted(static_cast<size_t>(recIndex));
 }
 
 void TTinyTableIO::ModifyRecordData(TFieldBuffers& buffers, int32_t physPos, const TOnMove& onMove,

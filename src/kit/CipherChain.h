@@ -288,6 +288,113 @@ void RunChainBatchDecode(const Cipher cipher, uint8_t mode, const uint8_t* vecto
   std::memset(scratch, 0, B);
 }
 
+// Enciphers every unit as a chain of its own from `vector` (as ResetChain before each
+// EncodeBuffer would); the feedback ends at the vector. Within a unit the chained modes
+// go block after block, but the units are independent of one another: up to kLanes
+// units are worked on side by side, each lane one block of its own unit per step, so
+// the block cipher runs on several blocks at once as in a batch decipher. A lane whose
+// unit is done takes the next one. Units must not overlap.
+template <typename Cipher>
+void RunChainBatchEncode(const Cipher cipher, uint8_t mode, const uint8_t* vector, uint8_t* fb,
+                         uint8_t* scratch, const TCodingUnit* units, int32_t count) {
+  constexpr int W = Cipher::kWords;
+  constexpr int L = Cipher::kLanes;
+  constexpr size_t B = 4 * W;
+  if (mode == 2 || mode == 3) {
+    for (int32_t u = 0; u < count; ++u) {
+      std::memcpy(fb, vector, B);
+      RunChain(cipher, mode, true, fb, scratch, static_cast<const uint8_t*>(units[u].Source),
+               static_cast<uint8_t*>(units[u].Dest), units[u].Size);
+    }
+  }
+  if (mode <= 1 || mode == 4) {
+    uint32_t v[W];
+    cipher.Load(vector, v);
+    // One unit in a lane: what is left of it and its feedback.
+    struct Lane {
+      const uint8_t* src;
+      uint8_t* dst;
+      size_t n;
+      uint32_t f[W];
+    };
+    Lane lane[L];
+    int active = 0;
+    // A unit shorter than a block has E(vector) as its keystream (modes 0 and 1):
+    // worked out once for the whole batch.
+    uint8_t shortKey[B];
+    bool haveShortKey = false;
+    int32_t next = 0;
+    for (;;) {
+      while (active < L && next < count) {
+        const TCodingUnit& unit = units[next++];
+        const auto* src = static_cast<const uint8_t*>(unit.Source);
+        auto* dst = static_cast<uint8_t*>(unit.Dest);
+        const size_t n = unit.Size > 0 ? static_cast<size_t>(unit.Size) : 0;
+        if (n == 0) continue;
+        if (n < B) {
+          if (mode == 4) {
+            if (src != dst) std::memmove(dst, src, n);
+            continue;
+          }
+          if (!haveShortKey) {
+            uint32_t k[W];
+            for (int i = 0; i < W; ++i) k[i] = v[i];
+            cipher.Enc(k);
+            cipher.Store(shortKey, k);
+            haveShortKey = true;
+          }
+          for (size_t i = 0; i < n; ++i) dst[i] = src[i] ^ shortKey[i];
+          continue;
+        }
+        Lane& l = lane[active++];
+        l.src = src;
+        l.dst = dst;
+        l.n = n;
+        for (int i = 0; i < W; ++i) l.f[i] = mode == 4 ? 0 : v[i];
+      }
+      if (active == 0) break;
+      // A full block enters as P ^ F (P in ECB); a tail's keystream block is E(F).
+      uint32_t t[L][W];
+      for (int j = 0; j < active; ++j) {
+        Lane& l = lane[j];
+        if (l.n >= B) {
+          cipher.Load(l.src, t[j]);
+          if (mode != 4)
+            for (int i = 0; i < W; ++i) t[j][i] ^= l.f[i];
+        } else {
+          for (int i = 0; i < W; ++i) t[j][i] = l.f[i];
+        }
+      }
+      WithLaneCount<L>(active, [&]<int K>() { cipher.template EncLanes<K>(t); });
+      for (int j = active - 1; j >= 0; --j) {
+        Lane& l = lane[j];
+        bool done;
+        if (l.n >= B) {
+          cipher.Store(l.dst, t[j]);
+          for (int i = 0; i < W; ++i) {
+            if (mode == 0) l.f[i] ^= t[j][i];
+            if (mode == 1) l.f[i] = t[j][i];
+          }
+          l.src += B, l.dst += B, l.n -= B;
+          done = l.n == 0;
+          if (!done && mode == 4 && l.n < B) {
+            if (l.src != l.dst) std::memmove(l.dst, l.src, l.n);
+            done = true;
+          }
+        } else {
+          cipher.Store(scratch, t[j]);
+          for (size_t i = 0; i < l.n; ++i) l.dst[i] = l.src[i] ^ scratch[i];
+          done = true;
+        }
+        if (done) lane[j] = lane[--active];
+      }
+    }
+    if (haveShortKey) SecureWipe(shortKey, B);
+  }
+  std::memcpy(fb, vector, B);
+  std::memset(scratch, 0, B);
+}
+
 // Adapts block operations on bytes (such as a cipher's virtual EncodeBlock) to
 // RunChain, for ciphers without an inlined copy of the modes.
 template <int Bytes, typename E, typename D>

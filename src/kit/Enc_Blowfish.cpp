@@ -363,4 +363,9 @@ void TEnc_Blowfish::DecodeUnits(const TCodingUnit* units, int32_t count) {
                       units, count);
 }
 
+void TEnc_Blowfish::EncodeUnits(const TCodingUnit* units, int32_t count) {
+  RunChainBatchEncode(BlowfishBlocks{KeyWords()}, Mode(), Vector(), FeedbackBytes(), ScratchBytes(),
+                      units, count);
+}
+
 }  // namespace kit

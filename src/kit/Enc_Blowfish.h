@@ -20,6 +20,7 @@ class TEnc_Blowfish : public TEncrypt {
  protected:
   void CodeBuffer(const uint8_t* source, uint8_t* dest, int32_t size, bool encode) override;
   void DecodeUnits(const TCodingUnit* units, int32_t count) override;
+  void EncodeUnits(const TCodingUnit* units, int32_t count) override;
 };
 
 }  // namespace kit

@@ -172,4 +172,9 @@ void TEnc_Gost::DecodeUnits(const TCodingUnit* units, int32_t count) {
                       units, count);
 }
 
+void TEnc_Gost::EncodeUnits(const TCodingUnit* units, int32_t count) {
+  RunChainBatchEncode(GostBlocks{KeyWords()}, Mode(), Vector(), FeedbackBytes(), ScratchBytes(),
+                      units, count);
+}
+
 }  // namespace kit

@@ -84,4 +84,9 @@ void TEnc_Twofish::DecodeUnits(const TCodingUnit* units, int32_t count) {
                       units, count);
 }
 
+void TEnc_Twofish::EncodeUnits(const TCodingUnit* units, int32_t count) {
+  RunChainBatchEncode(TwofishBlocks{KeyWords()}, Mode(), Vector(), FeedbackBytes(), ScratchBytes(),
+                      units, count);
+}
+
 }  // namespace kit

@@ -139,6 +139,20 @@ void TEncrypt::DecodeBuffers(const TCodingUnit* units, int32_t count) {
   DecodeUnits(units, count);
 }
 
+void TEncrypt::EncodeBuffers(const TCodingUnit* units, int32_t count) {
+  CheckKeyed();
+  EncodeUnits(units, count);
+}
+
+void TEncrypt::EncodeUnits(const TCodingUnit* units, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    ResetChain();
+    CodeBuffer(static_cast<const uint8_t*>(units[k].Source), static_cast<uint8_t*>(units[k].Dest),
+               units[k].Size, true);
+  }
+  ResetChain();
+}
+
 void TEncrypt::DecodeUnits(const TCodingUnit* units, int32_t count) {
   for (int32_t k = 0; k < count; ++k) {
     ResetChain();

@@ -98,6 +98,11 @@ class TEncrypt {
   // buffers (the fields of a record, a run of records) go faster this way than one
   // by one. Throws like DecodeBuffer when unkeyed.
   void DecodeBuffers(const TCodingUnit* units, int32_t count);
+  // Enciphers `count` independent buffers the same way: each from the vector as
+  // ResetChain followed by EncodeBuffer would, the feedback left at the vector. The
+  // blocks of one buffer are enciphered one after the other in the chained modes,
+  // but blocks of different buffers side by side.
+  void EncodeBuffers(const TCodingUnit* units, int32_t count);
 
   // The digest object used by InitKey, created from the hash class on first use.
   THash& HashObject();
@@ -132,6 +137,8 @@ class TEncrypt {
   // The work of DecodeBuffers after the key check; the base version runs the units one
   // by one through ResetChain and CodeBuffer.
   virtual void DecodeUnits(const TCodingUnit* units, int32_t count);
+  // The same for EncodeBuffers.
+  virtual void EncodeUnits(const TCodingUnit* units, int32_t count);
 
   uint32_t* KeyWords() { return keyWords_.get(); }
   uint8_t* VectorBytes() { return vector_.get(); }

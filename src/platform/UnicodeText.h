@@ -9,6 +9,15 @@
 
 namespace platform {
 
+// How many continuation bytes a UTF-8 sequence that starts with `lead` has: 1 to 3, or 0 for
+// a single byte or a byte that starts no sequence.
+inline int Utf8TrailBytes(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
 // Length of the longest well-formed UTF-8 prefix of `text`.
 size_t ValidUtf8Prefix(std::string_view text);
 

@@ -7,8 +7,8 @@
 #include "base/Text.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
-#include "window/CategoryManageUnit.h"
 #include "window/Messages.h"
+#include "window/WindowUtil.h"
 
 namespace window {
 

@@ -1,4 +1,4 @@
-// The category editor dialog in Qt Widgets at its design geometry, and TWindowUtil.
+// The category editor dialog in Qt Widgets at its design geometry.
 #include "window/CategoryManageUnit.h"
 
 #include <QCloseEvent>
@@ -12,24 +12,6 @@
 #include "window/Messages.h"
 
 namespace window {
-
-void TWindowUtil::ShowEditor(const TEditorClass& formClass, store::TCategoryObject* category,
-                             const std::string& mode) {
-  Mode = mode;
-  Category = category;
-  std::unique_ptr<ICategoryEditorForm> form = formClass(*this);
-  Form = form.get();
-  Showing = true;
-  form->ShowModal();
-  Form = nullptr;
-  Showing = false;
-}
-
-void TWindowUtil::CloseEditor(ICategoryEditorForm* form, store::TCategoryObject* category) {
-  Category = category;
-  if (ICategoryEditorForm* target = form ? form : Form) target->Close();
-  Showing = false;
-}
 
 TCategoryManage::TCategoryManage(TWindowUtil& util, store::ICategorySource& categories,
                                  IDesktop& desktop, QWidget* parent)

@@ -16,7 +16,6 @@
 namespace window {
 
 namespace {
-constexpr int kMargin = 8;
 constexpr const char* kNotifyService = "org.freedesktop.Notifications";
 
 QList<EventNotifierPopup*>& ShownList() {
@@ -26,16 +25,10 @@ QList<EventNotifierPopup*>& ShownList() {
 }  // namespace
 
 std::optional<QRect> NoticeGeometry(const QRect& workArea, int stackIndex, int width, int height) {
-  const int left = workArea.right() + 1 - kMargin - width;
-  const int top = workArea.bottom() + 1 - (kMargin + height) * (stackIndex + 1);
-  if (left < workArea.left() || top < workArea.top()) return std::nullopt;
-  return QRect(left, top, width, height);
-}
-
-int FirstFreeNoticeSlot(const QList<int>& taken) {
-  int slot = 0;
-  while (taken.contains(slot)) ++slot;
-  return slot;
+  const auto place = NoticeBounds({workArea.x(), workArea.y(), workArea.width(), workArea.height()},
+                                  stackIndex, width, height);
+  if (!place) return std::nullopt;
+  return QRect(place->Left, place->Top, place->Width, place->Height);
 }
 
 EventNotifierPopup::EventNotifierPopup(const QString& title, const QString& text,
@@ -124,9 +117,9 @@ bool EventNotifier::ShowPopup(const QString& title, const QString& text,
   if (!screen) return false;
   // A notice that has left frees its place for the next one; closed notices may
   // still wait for their deletion, so only the visible ones hold a place.
-  QList<int> taken;
+  std::vector<int> taken;
   for (const EventNotifierPopup* shown : EventNotifierPopup::Shown())
-    if (shown->isVisible()) taken.append(shown->Slot());
+    if (shown->isVisible()) taken.push_back(shown->Slot());
   const int index = settings.CascadePopups ? FirstFreeNoticeSlot(taken) : 0;
   const auto place =
       NoticeGeometry(screen->availableGeometry(), index, settings.Width, settings.Height);

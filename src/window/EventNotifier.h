@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "store/EventLogger.h"
+#include "window/NoticePlace.h"
 
 class QLabel;
 
@@ -17,9 +18,6 @@ namespace window {
 // Where the stackIndex-th notice still shown goes: at the bottom right corner of the work area
 // with a small margin, each further one above the previous. Nothing when it would not fit.
 std::optional<QRect> NoticeGeometry(const QRect& workArea, int stackIndex, int width, int height);
-
-// The lowest stack place that none of the notices still shown holds.
-int FirstFreeNoticeSlot(const QList<int>& taken);
 
 // A frameless, always-on-top notice that does not take the focus; it closes itself after its
 // time-out or when its text is clicked, and deletes itself when closed.

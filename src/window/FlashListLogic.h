@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "window/FlashItems.h"
+#include "window/FormServices.h"
 #include "window/PreviewGrid.h"
 #include "window/WindowServices.h"
 
@@ -33,8 +34,6 @@ class IFlashListView {
   virtual void CloseWindow() = 0;
   virtual void ReloadCategoryTree() = 0;
 };
-
-using FileNameFunction = std::function<std::string(const std::string& url)>;
 
 // The class name of the Flash player control, which AppMessage looks for.
 inline constexpr const char* kFlashPlayerClassName = "MacromediaFlashPlayerActiveX";

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "window/FlashListLogic.h"
+#include "window/Messages.h"
 #include "window/WindowClass.h"
 
 namespace window {
@@ -135,21 +136,22 @@ void TFlashPlayer::Settle(TPreview preview) {
 }
 
 QStringList TFlashPlayer::PreviewLines() const {
+  auto text = [](std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  };
   switch (preview_) {
     case TPreview::pvNone:
       return {};
     case TPreview::pvLoading:
-      return {QStringLiteral("…")};
+      return {text(kPreviewLoading)};
     case TPreview::pvFailed:
-      return {QStringLiteral("无预览")};
+      return {text(kNoPreview)};
     case TPreview::pvReady:
       break;
   }
-  const TSwfHeader& h = reader_->Header();
-  return {// In the dialog's language, like every other text of the window.
-          QString::fromStdString(KindText(h.Kind)) + QStringLiteral("，版本 %1").arg(h.Version),
-          QStringLiteral("%1 x %2 像素").arg(h.StageWidth).arg(h.StageHeight),
-          QStringLiteral("%1 帧/秒，%2 帧").arg(h.FrameRate, 0, 'g', 4).arg(h.FrameCount)};
+  QStringList lines;
+  for (const std::string& line : SwfPreviewLines(reader_->Header())) lines << text(line);
+  return lines;
 }
 
 void TFlashPlayer::paintEvent(QPaintEvent*) {

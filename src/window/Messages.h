@@ -10,6 +10,10 @@ namespace window {
 inline constexpr std::string_view kNoFlashFound = "未发现 Flash。";
 inline constexpr std::string_view kFlashFound = "发现 %s 个 Flash。";
 
+// A movie preview while its header is read, and when it cannot be read.
+inline constexpr std::string_view kPreviewLoading = "…";
+inline constexpr std::string_view kNoPreview = "无预览";
+
 // Refusals of a window script.
 inline constexpr std::string_view kUnknownOption = "unknown option %s";
 inline constexpr std::string_view kBadItemList = "bad item list: %s";

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #ifdef MOVIRO_HAVE_LZMA
@@ -225,6 +226,14 @@ SwfHeaderReader::TState ReadSwfHeader(const std::vector<std::uint8_t>& bytes, TS
   const auto state = reader.Finish();
   header = reader.Header();
   return state;
+}
+
+std::vector<std::string> SwfPreviewLines(const TSwfHeader& header) {
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.4g", header.FrameRate);
+  return {KindText(header.Kind) + "，版本 " + std::to_string(header.Version),
+          std::to_string(header.StageWidth) + " x " + std::to_string(header.StageHeight) + " 像素",
+          std::string(rate) + " 帧/秒，" + std::to_string(header.FrameCount) + " 帧"};
 }
 
 }  // namespace window

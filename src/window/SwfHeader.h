@@ -61,6 +61,10 @@ class SwfHeaderReader {
   std::unique_ptr<Decoder> decoder_;
 };
 
+// The lines a movie preview shows below the file name once the header is read, in the
+// window's language: kind and version, stage size, frame rate and frame count.
+std::vector<std::string> SwfPreviewLines(const TSwfHeader& header);
+
 // Reads a whole buffer at once (convenience for tests and tools).
 SwfHeaderReader::TState ReadSwfHeader(const std::vector<std::uint8_t>& bytes, TSwfHeader& header);
 

@@ -1,108 +1,115 @@
-// Tree and menu pictures, painted at 16 x 16 pixels.
+// The tree and menu pictures as shapes on a 16 x 16 pixel ground.
 #include "window/TreeImages.h"
-
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 
 namespace window {
 
 namespace {
 
-constexpr int kSize = 16;
+using TKind = TPictureShape::TKind;
 
-QPixmap Canvas() {
-  QPixmap pixmap(kSize, kSize);
-  pixmap.fill(Qt::transparent);
-  return pixmap;
+constexpr std::uint32_t kFolderYellow = 0xf0c850;
+
+// The colour with each component divided by percent / 100, as a shade of the same hue.
+std::uint32_t Darker(std::uint32_t colour, int percent) {
+  auto part = [&](int shift) {
+    return ((((colour >> shift) & 0xffu) * 100u) / static_cast<std::uint32_t>(percent)) << shift;
+  };
+  return part(16) | part(8) | part(0);
+}
+
+TPictureShape Rect(double x, double y, double w, double h, std::uint32_t pen, std::uint32_t brush) {
+  TPictureShape s;
+  s.Kind = TKind::skRect;
+  s.Points = {{x, y}, {w, h}};
+  s.HasPen = true;
+  s.Pen = pen;
+  s.HasBrush = true;
+  s.Brush = brush;
+  return s;
+}
+
+TPictureShape Filled(TKind kind, std::vector<TPicturePoint> points, std::uint32_t brush) {
+  TPictureShape s;
+  s.Kind = kind;
+  s.Points = std::move(points);
+  s.HasBrush = true;
+  s.Brush = brush;
+  s.Smooth = true;
+  return s;
+}
+
+TPictureShape Stroke(std::vector<TPicturePoint> points, std::uint32_t pen, double width) {
+  TPictureShape s;
+  s.Kind = TKind::skPolyline;
+  s.Points = std::move(points);
+  s.HasPen = true;
+  s.Pen = pen;
+  s.PenWidth = width;
+  s.RoundPen = true;
+  s.Smooth = true;
+  return s;
 }
 
 // A folder in the given colour, the base of the category pictures.
-void Folder(QPainter& p, QColor colour) {
-  p.setPen(colour.darker(160));
-  p.setBrush(colour.darker(115));
-  p.drawRect(1, 3, 6, 3);
-  p.setBrush(colour);
-  p.drawRect(1, 5, 13, 9);
+void Folder(TPicture& picture, std::uint32_t colour) {
+  picture.push_back(Rect(1, 3, 6, 3, Darker(colour, 160), Darker(colour, 115)));
+  picture.push_back(Rect(1, 5, 13, 9, Darker(colour, 160), colour));
 }
 
-QPixmap Root() {
-  QPixmap pixmap = Canvas();
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QColor(0x8a, 0x20, 0x10));
-  p.setBrush(QColor(0xd8, 0x40, 0x28));
-  p.drawEllipse(QRectF(1, 1, 14, 14));
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::white);
-  const QPointF tri[3] = {QPointF(6, 4.5), QPointF(6, 11.5), QPointF(11.5, 8)};
-  p.drawPolygon(tri, 3);
-  return pixmap;
+TPicture Root() {
+  TPicture picture;
+  TPictureShape disc = Filled(TKind::skEllipse, {{1, 1}, {14, 14}}, 0xd84028);
+  disc.HasPen = true;
+  disc.Pen = 0x8a2010;
+  picture.push_back(disc);
+  picture.push_back(Filled(TKind::skPolygon, {{6, 4.5}, {6, 11.5}, {11.5, 8}}, 0xffffff));
+  return picture;
 }
 
-QPixmap Arrow(QColor folder, QColor arrow) {
-  QPixmap pixmap = Canvas();
-  QPainter p(&pixmap);
-  Folder(p, folder);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(arrow);
-  const QPointF shape[7] = {QPointF(6.5, 6),  QPointF(9.5, 6), QPointF(9.5, 9), QPointF(12, 9),
-                            QPointF(8, 13.5), QPointF(4, 9),   QPointF(6.5, 9)};
-  p.drawPolygon(shape, 7);
-  return pixmap;
+TPicture Downloading() {
+  TPicture picture;
+  Folder(picture, kFolderYellow);
+  picture.push_back(Filled(TKind::skPolygon,
+                           {{6.5, 6}, {9.5, 6}, {9.5, 9}, {12, 9}, {8, 13.5}, {4, 9}, {6.5, 9}},
+                           0x2060d0));
+  return picture;
 }
 
-QPixmap Tick() {
-  QPixmap pixmap = Canvas();
-  QPainter p(&pixmap);
-  Folder(p, QColor(0xf0, 0xc8, 0x50));
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0x20, 0x90, 0x30), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath path;
-  path.moveTo(4.5, 9.5);
-  path.lineTo(7, 12);
-  path.lineTo(12, 6.5);
-  p.drawPath(path);
-  return pixmap;
+TPicture Downloaded() {
+  TPicture picture;
+  Folder(picture, kFolderYellow);
+  picture.push_back(Stroke({{4.5, 9.5}, {7, 12}, {12, 6.5}}, 0x209030, 2.2));
+  return picture;
 }
 
-QPixmap Bin() {
-  QPixmap pixmap = Canvas();
-  QPainter p(&pixmap);
-  p.setPen(QColor(0x40, 0x48, 0x58));
-  p.setBrush(QColor(0xb8, 0xc4, 0xd4));
-  p.drawRect(3, 5, 10, 10);
-  p.drawRect(2, 3, 12, 2);
-  p.drawRect(6, 1, 4, 2);
-  p.drawLine(6, 7, 6, 13);
-  p.drawLine(10, 7, 10, 13);
-  return pixmap;
+TPicture Deleted() {
+  constexpr std::uint32_t kEdge = 0x404858;
+  constexpr std::uint32_t kFill = 0xb8c4d4;
+  TPicture picture{Rect(3, 5, 10, 10, kEdge, kFill), Rect(2, 3, 12, 2, kEdge, kFill),
+                   Rect(6, 1, 4, 2, kEdge, kFill)};
+  for (double x : {6.0, 10.0}) {
+    TPictureShape line = Stroke({{x, 7}, {x, 13}}, kEdge, 1);
+    line.RoundPen = false;
+    line.Smooth = false;
+    picture.push_back(line);
+  }
+  return picture;
 }
 
-QPixmap Category() {
-  QPixmap pixmap = Canvas();
-  QPainter p(&pixmap);
-  Folder(p, QColor(0xf0, 0xc8, 0x50));
-  return pixmap;
+TPicture Category() {
+  TPicture picture;
+  Folder(picture, kFolderYellow);
+  return picture;
 }
 
-QPixmap DeleteMark() {
-  QPixmap pixmap = Canvas();
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(0xc8, 0x20, 0x20), 2.6, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(4, 4), QPointF(12, 12));
-  p.drawLine(QPointF(12, 4), QPointF(4, 12));
-  return pixmap;
+TPicture DeleteMark() {
+  return {Stroke({{4, 4}, {12, 12}}, 0xc82020, 2.6), Stroke({{12, 4}, {4, 12}}, 0xc82020, 2.6)};
 }
 
 }  // namespace
 
-std::vector<QIcon> MakeTreeImages() {
-  return {QIcon(Root()),     QIcon(Arrow(QColor(0xf0, 0xc8, 0x50), QColor(0x20, 0x60, 0xd0))),
-          QIcon(Tick()),     QIcon(Bin()),
-          QIcon(Category()), QIcon(DeleteMark())};
+std::vector<TPicture> TreeImagePictures() {
+  return {Root(), Downloading(), Downloaded(), Deleted(), Category(), DeleteMark()};
 }
 
 }  // namespace window

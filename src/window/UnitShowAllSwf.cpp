@@ -30,7 +30,7 @@
 #include "window/CjkFont.h"
 #include "window/FlashPlayer.h"
 #include "window/QtDesktop.h"
-#include "window/TreeImages.h"
+#include "window/QtTreeImages.h"
 #include "window/WindowClass.h"
 
 namespace window {

@@ -14,6 +14,7 @@
 #include "window/CategoryManageUnit.h"
 #include "window/CategoryTree.h"
 #include "window/FlashListLogic.h"
+#include "window/FormServices.h"
 #include "window/QtTreeView.h"
 
 class QAction;
@@ -40,22 +41,6 @@ class ICategorySource;
 namespace window {
 
 class TFlashPlayer;
-
-// What the window is given by whoever opens it.
-struct TFormShowAllSwfServices {
-  IDesktop* Desktop = nullptr;                   // required
-  ICompanionPort* Companion = nullptr;           // required
-  platform::WindowMessages* Messages = nullptr;  // optional: the refresh endpoint and "ref1"
-  FileNameFunction FileName;  // check box captions; default: TUrlHelper::GetFileName
-  // optional: the categories of the collection database; without it the tree keeps its
-  // design-time nodes.
-  store::ICategorySource* Categories = nullptr;
-  // optional: the module's editor opener; without it the window keeps one of its own.
-  TWindowUtil* WindowUtil = nullptr;
-};
-
-// The window class its endpoint is opened under, so that any sender can post "ref1" to it.
-inline constexpr const char* kFormWindowClass = "TFormShowAllSwf";
 
 class TFormShowAllSwf : public QDialog,
                         private IFlashListView,

@@ -142,9 +142,9 @@ TEST_P(EveryCipher, EachCallCodesAnIndependentUnitAndStreamsEqualOneBuffer) {
   EXPECT_EQ(inPlace.Bytes(), plain);
 }
 
-// A batch decodes each unit as its own DecodeBuffer call would and leaves the
-// cipher at its vector for the next call.
-TEST_P(EveryCipher, BatchDecodingGivesEachUnitAsDecodeBufferDoes) {
+// A batch decodes (encodes) each unit as its own DecodeBuffer (EncodeBuffer)
+// call would and leaves the cipher at its vector for the next call.
+TEST_P(EveryCipher, BatchCodingGivesEachUnitAsOneBufferCallDoes) {
   TEncryptMgr mgr(nullptr);
   mgr.SelectAlgo(GetParam());
   mgr.SetMode(0);
@@ -162,6 +162,13 @@ TEST_P(EveryCipher, BatchDecodingGivesEachUnitAsDecodeBufferDoes) {
   mgr.DecodeBuffers(units.data(), static_cast<int32_t>(units.size()));
   EXPECT_EQ(back, plain);
   std::vector<uint8_t> again = plain[3];
+  mgr.EncodeBuffer(again.data(), again.data(), 65);
+  EXPECT_EQ(again, coded[3]);
+  units.clear();
+  for (auto& b : back) units.push_back({b.data(), b.data(), static_cast<int32_t>(b.size())});
+  mgr.EncodeBuffers(units.data(), static_cast<int32_t>(units.size()));
+  EXPECT_EQ(back, coded);
+  again = plain[3];
   mgr.EncodeBuffer(again.data(), again.data(), 65);
   EXPECT_EQ(again, coded[3]);
 }

@@ -489,7 +489,8 @@ TEST_F(TableIOTest, LongChainsLoadAsALinkByLinkWalkGivesThem) {
   const std::vector<int32_t> blocks(table_->IdxTabBlockOffsets()[0].begin(),
                                     table_->IdxTabBlockOffsets()[0].end());
   std::vector<bool> deleted;
-  for (const auto& item : table_->RecTabItems()) deleted.push_back(item.DeleteFlag);
+  for (size_t n = 0; n < table_->RecTabItems().size(); ++n)
+    deleted.push_back(table_->RecTabItems().Deleted(n));
   auto linkAt = [&](int32_t n) {
     return int64_t{blocks[static_cast<size_t>(n / fmt::kEntriesPerBlock)]} + 4 +
            8 * (n % fmt::kEntriesPerBlock) + 4;

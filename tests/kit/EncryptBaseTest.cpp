@@ -217,35 +217,42 @@ TEST_P(CipherModes, DecipherMatchesTheOneBlockPathOnEveryLength) {
   }
 }
 
-// A batch deciphers each buffer as ResetChain and DecodeBuffer would, whatever the
-// sizes and however blocks of different buffers share the lanes.
-TEST_P(CipherModes, BatchDecipherMatchesBufferByBuffer) {
+// A batch deciphers (enciphers) each buffer as ResetChain and DecodeBuffer
+// (EncodeBuffer) would, whatever the sizes and however blocks of different buffers
+// share the lanes.
+TEST_P(CipherModes, BatchCodingMatchesBufferByBuffer) {
   const ModeCase& p = GetParam();
   auto c = Keyed(*p.cls, p.mode);
   const int32_t b = p.cls->BlockSize;
   std::mt19937 rng(11);
-  for (int round = 0; round < 40; ++round) {
-    const int32_t count = round < 3 ? round : static_cast<int32_t>(rng() % 24);
-    std::vector<Bytes> sources, expected, dests;
-    for (int32_t k = 0; k < count; ++k) {
-      const auto size = static_cast<int32_t>(rng() % 3 == 0 ? rng() % b : rng() % (13 * b));
-      sources.push_back(Random(size, rng()));
-      c->ResetChain();
-      expected.push_back(Decode(*c, sources.back()));
+  for (bool encode : {false, true}) {
+    for (int round = 0; round < 40; ++round) {
+      const int32_t count = round < 3 ? round : static_cast<int32_t>(rng() % 24);
+      std::vector<Bytes> sources, expected, dests;
+      for (int32_t k = 0; k < count; ++k) {
+        const auto size = static_cast<int32_t>(rng() % 3 == 0 ? rng() % b : rng() % (13 * b));
+        sources.push_back(Random(size, rng()));
+        c->ResetChain();
+        expected.push_back(encode ? Encode(*c, sources.back()) : Decode(*c, sources.back()));
+      }
+      // Every other buffer in place, the rest into separate memory.
+      dests = sources;
+      std::vector<TCodingUnit> units;
+      for (int32_t k = 0; k < count; ++k) {
+        const void* src = k % 2 == 0 ? dests[k].data() : sources[k].data();
+        units.push_back({src, dests[k].data(), static_cast<int32_t>(dests[k].size())});
+      }
+      c->EncodeBuffer(Random(3 * b, 1).data(), Bytes(3 * b).data(), 3 * b);  // moves the feedback
+      if (encode)
+        c->EncodeBuffers(units.data(), count);
+      else
+        c->DecodeBuffers(units.data(), count);
+      for (int32_t k = 0; k < count; ++k)
+        ASSERT_EQ(dests[k], expected[k])
+            << (encode ? "encode" : "decode") << " round " << round << " buffer " << k;
+      EXPECT_EQ(Bytes(c->Feedback(), c->Feedback() + b), Bytes(c->Vector(), c->Vector() + b));
+      EXPECT_EQ(Bytes(c->Scratch(), c->Scratch() + b), Bytes(b, 0));
     }
-    // Every other buffer in place, the rest into separate memory.
-    dests = sources;
-    std::vector<TCodingUnit> units;
-    for (int32_t k = 0; k < count; ++k) {
-      const void* src = k % 2 == 0 ? dests[k].data() : sources[k].data();
-      units.push_back({src, dests[k].data(), static_cast<int32_t>(dests[k].size())});
-    }
-    c->EncodeBuffer(Random(3 * b, 1).data(), Bytes(3 * b).data(), 3 * b);  // moves the feedback
-    c->DecodeBuffers(units.data(), count);
-    for (int32_t k = 0; k < count; ++k)
-      ASSERT_EQ(dests[k], expected[k]) << "round " << round << " buffer " << k;
-    EXPECT_EQ(Bytes(c->Feedback(), c->Feedback() + b), Bytes(c->Vector(), c->Vector() + b));
-    EXPECT_EQ(Bytes(c->Scratch(), c->Scratch() + b), Bytes(b, 0));
   }
 }
 
@@ -276,6 +283,7 @@ TEST_P(CipherContract, UnkeyedCipherRaisesAndWritesNothing) {
   }
   const TCodingUnit unit{source.data(), dest.data(), 20};
   EXPECT_THROW(c->DecodeBuffers(&unit, 1), EEncryptException);
+  EXPECT_THROW(c->EncodeBuffers(&unit, 1), EEncryptException);
   EXPECT_EQ(dest, Bytes(20, 0xAB));
   // Wipe makes a keyed cipher unkeyed again.
   c->InitKey("wkp");
@@ -291,6 +299,7 @@ TEST_P(CipherContract, ModeAboveFourLeavesTheDestinationAlone) {
   c->DecodeBuffer(source.data(), dest.data(), 40);
   const TCodingUnit unit{source.data(), dest.data(), 40};
   c->DecodeBuffers(&unit, 1);
+  c->EncodeBuffers(&unit, 1);
   EXPECT_EQ(dest, Bytes(40, 0x5A));
 }
 

@@ -4,7 +4,7 @@ moviro_test(window_logic_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FlashListLogicTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FlashItemsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/SwfHeaderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SwfHeaderCorpusTest.cpp
           ${PROJECT_SOURCE_DIR}/fuzz/swf-header/SwfHeaderFuzz.cpp
-  DEPS moviro_window ZLIB::ZLIB)
+  DEPS moviro_window_logic ZLIB::ZLIB)
 target_compile_definitions(window_logic_tests PRIVATE
   MOVIRO_SWF_HEADER_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/swf-header/corpus")
 find_package(LibLZMA QUIET)

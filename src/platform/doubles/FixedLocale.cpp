@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "platform/UnicodeText.h"
 
 namespace platform {
 namespace {
@@ -86,10 +87,7 @@ int FixedLocale::TrailBytes(uint8_t lead) const {
     case CharSet::kDoubleByte:
       return lead >= 0x81 && lead <= 0xFE ? 1 : 0;
     case CharSet::kUtf8:
-      if (lead >= 0xC2 && lead <= 0xDF) return 1;
-      if (lead >= 0xE0 && lead <= 0xEF) return 2;
-      if (lead >= 0xF0 && lead <= 0xF4) return 3;
-      return 0;
+      return Utf8TrailBytes(lead);
   }
   return 0;
 }

@@ -105,12 +105,7 @@ class IcuLocale final : public Locale {
   }
 
   bool MultiByte() const override { return true; }
-  int TrailBytes(uint8_t lead) const override {
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return 0;
-  }
+  int TrailBytes(uint8_t lead) const override { return Utf8TrailBytes(lead); }
   // In UTF-8 the bytes A1..DF are never characters of their own.
   bool Japanese() const override { return false; }
 
@@ -137,15 +132,7 @@ class IcuLocale final : public Locale {
     const int64_t days = total / base::kMsPerDay - (total % base::kMsPerDay < 0 ? 1 : 0);
     const base::CivilDate date = base::DateOfDayNumber(days + base::kUnixDayNumber);
     const base::ClockTime time = base::TimeOfMs(total - days * base::kMsPerDay);
-    LocalTime t;
-    t.Year = date.Year;
-    t.Month = date.Month;
-    t.Day = date.Day;
-    t.Hour = time.Hour;
-    t.Minute = time.Minute;
-    t.Second = time.Second;
-    t.MilliSecond = time.MilliSecond;
-    return t;
+    return MakeLocalTime(date, time);
   }
 
   char decimalSeparator_;

@@ -36,15 +36,7 @@ LocalTime FromAutomationDate(double date) {
   }
   const base::CivilDate civil = base::DateOfDayNumber(day + base::kDateDelta);
   const base::ClockTime time = base::TimeOfMs(ms);
-  LocalTime t;
-  t.Year = civil.Year;
-  t.Month = civil.Month;
-  t.Day = civil.Day;
-  t.Hour = time.Hour;
-  t.Minute = time.Minute;
-  t.Second = time.Second;
-  t.MilliSecond = time.MilliSecond;
-  return t;
+  return MakeLocalTime(civil, time);
 }
 
 class Win32Locale final : public Locale {
@@ -80,12 +72,7 @@ class Win32Locale final : public Locale {
   }
 
   bool MultiByte() const override { return true; }
-  int TrailBytes(uint8_t lead) const override {
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return 0;
-  }
+  int TrailBytes(uint8_t lead) const override { return Utf8TrailBytes(lead); }
   // In UTF-8 the bytes A1..DF are never characters of their own.
   bool Japanese() const override { return false; }
 
