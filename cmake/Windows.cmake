@@ -93,3 +93,6 @@ target_compile_definitions(engine_table_tests PRIVATE
 
 # --- The Flash list window: its logic and native views, and their tests.
 include(src/window/win32/windows.cmake)
+
+# The Windows test programs (companion stand-in, test page server) and their tests.
+include(tests/windows/windows.cmake)
