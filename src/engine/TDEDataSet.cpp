@@ -56,6 +56,7 @@ void TTDEDataSet::ComputeLayout() {
   fieldBufOffsets_.clear();
   fieldTypes_.clear();
   fieldSizes_.clear();
+  fieldIsBlob_.clear();
   int32_t offset = 0;
   for (int32_t i = 0; i < FieldDefs().Count(); ++i) {
     const framework::TFieldDef& def = FieldDefs().Items(i);
@@ -64,6 +65,7 @@ void TTDEDataSet::ComputeLayout() {
     fieldBufOffsets_.push_back(offset);
     fieldTypes_.push_back(def.DataType);
     fieldSizes_.push_back(size);
+    fieldIsBlob_.push_back(IsBlobType(def.DataType));
     offset += size;
   }
   recDataSize_ = offset;
@@ -203,10 +205,9 @@ bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
     return has;
   }
   if (buffer) {
-    const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
-    std::memcpy(buffer, rec + fieldBufOffsets_[static_cast<size_t>(n - 1)],
-                static_cast<size_t>(FieldDataSize(n)));
+    const size_t i = static_cast<size_t>(field.FieldNo() - 1);
+    if (fieldIsBlob_.at(i)) DatabaseError(msg::kBlobInRecordBuffer);
+    std::memcpy(buffer, rec + fieldBufOffsets_[i], static_cast<size_t>(fieldSizes_[i]));
   }
   return true;
 }
@@ -222,10 +223,9 @@ void TTDEDataSet::SetFieldData(framework::TField& field, const void* buffer) {
     else
       std::memset(p + 1, 0, static_cast<size_t>(field.DataSize()));
   } else if (buffer) {
-    const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
-    std::memcpy(rec + fieldBufOffsets_[static_cast<size_t>(n - 1)], buffer,
-                static_cast<size_t>(FieldDataSize(n)));
+    const size_t i = static_cast<size_t>(field.FieldNo() - 1);
+    if (fieldIsBlob_.at(i)) DatabaseError(msg::kBlobInRecordBuffer);
+    std::memcpy(rec + fieldBufOffsets_[i], buffer, static_cast<size_t>(fieldSizes_[i]));
   }
   // Clearing a data field stores nothing: data fields are never null.
   if (State() != framework::dsCalcFields && State() != framework::dsFilter)
