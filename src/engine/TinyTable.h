@@ -93,7 +93,7 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   // Record access.
   framework::TGetResult GetRecord(framework::TRecordBuffer buffer, framework::TGetMode mode,
                                   bool doCheck) override;
-  void ReadRecordData(framework::TRecordBuffer buffer, int32_t pos) override;
+  void ReadRecordData(framework::TRecordBuffer buffer, int32_t pos) final;
   TTinyTableIO* BlobTable() const override { return tableIO_; }
   void InternalOpen() override;
   void InternalClose() override;
@@ -170,6 +170,13 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   // counts only while its record number is still the one at its position.
   static constexpr int32_t kReadAhead = 64;
   void DropReadAhead() { aheadCount_ = 0; }
+  // ReadRecordData; returns the record number read, -1 for a position
+  // outside the view.
+  int32_t ReadRecordAt(framework::TRecordBuffer buffer, int32_t pos);
+  // An appended record is in the file as buffer holds it (texts padded, the
+  // auto-increment value set): its data stands in for the read that follows
+  // the post, while its record number is at its place in the view.
+  void KeepPostedRecord(framework::TRecordBuffer buffer, int32_t recIndex);
   std::vector<uint8_t> ahead_;
   std::vector<int32_t> aheadRecIndex_;
   int32_t aheadFirst_ = 0;
