@@ -169,32 +169,6 @@ bool TTDEDataSet::IsBookmarkValid(const framework::TBookmark& bookmark) {
 
 // --- field data
 
-bool TTDEDataSet::GetActiveRecBuf(TRecordBuffer& buffer) {
-  buffer = nullptr;
-  switch (State()) {
-    case framework::dsBrowse:
-      if (!IsEmpty()) buffer = ActiveBuffer();
-      break;
-    case framework::dsEdit:
-    case framework::dsInsert:
-    case framework::dsNewValue:
-      buffer = ActiveBuffer();
-      break;
-    case framework::dsSetKey:
-      buffer = keyBuffer_;
-      break;
-    case framework::dsCalcFields:
-      buffer = CalcBuffer();
-      break;
-    case framework::dsFilter:
-      buffer = filterBuffer_;
-      break;
-    default:
-      break;
-  }
-  return buffer != nullptr;
-}
-
 bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
   TRecordBuffer rec;
   if (!GetActiveRecBuf(rec)) return false;
@@ -207,7 +181,22 @@ bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
   if (buffer) {
     const size_t i = static_cast<size_t>(field.FieldNo() - 1);
     if (fieldIsBlob_.at(i)) DatabaseError(msg::kBlobInRecordBuffer);
-    std::memcpy(buffer, rec + fieldBufOffsets_[i], static_cast<size_t>(fieldSizes_[i]));
+    const uint8_t* data = rec + fieldBufOffsets_[i];
+    // Numbers and flags, the most read, are copied without a call.
+    switch (fieldSizes_[i]) {
+      case 8:
+        std::memcpy(buffer, data, 8);
+        break;
+      case 2:
+        std::memcpy(buffer, data, 2);
+        break;
+      case 4:
+        std::memcpy(buffer, data, 4);
+        break;
+      default:
+        std::memcpy(buffer, data, static_cast<size_t>(fieldSizes_[i]));
+        break;
+    }
   }
   return true;
 }

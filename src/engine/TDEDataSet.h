@@ -56,7 +56,31 @@ class TTDEDataSet : public TTDBDataSet, public TBlobStreamHost {
  protected:
   // The buffer the current state works on; false when there is none.
   // Final: field access runs for every field of every record read.
-  bool GetActiveRecBuf(framework::TRecordBuffer& buffer) final;
+  bool GetActiveRecBuf(framework::TRecordBuffer& buffer) final {
+    switch (State()) {
+      case framework::dsBrowse:
+        buffer = IsEmpty() ? nullptr : ActiveBuffer();
+        break;
+      case framework::dsEdit:
+      case framework::dsInsert:
+      case framework::dsNewValue:
+        buffer = ActiveBuffer();
+        break;
+      case framework::dsSetKey:
+        buffer = keyBuffer_;
+        break;
+      case framework::dsCalcFields:
+        buffer = CalcBuffer();
+        break;
+      case framework::dsFilter:
+        buffer = filterBuffer_;
+        break;
+      default:
+        buffer = nullptr;
+        break;
+    }
+    return buffer != nullptr;
+  }
   bool GetFieldData(const framework::TField& field, void* buffer) final;
   void SetFieldData(framework::TField& field, const void* buffer) override;
   using framework::TDataSet::GetFieldData;

@@ -216,7 +216,9 @@ int32_t TTinyTable::ReadRecordAt(TRecordBuffer buffer, int32_t pos) {
       }
     }
     if (pos == lastReadPos_ + 1 && count - pos > 1) {
-      const int32_t n = std::min(kReadAhead, count - pos);
+      const int32_t run =
+          std::clamp(kReadAheadBytes / std::max(RecDataSize(), 1), kReadAheadMin, kReadAheadMax);
+      const int32_t n = std::min(run, count - pos);
       ahead_.resize(static_cast<size_t>(n) * size);
       aheadRecIndex_.assign(static_cast<size_t>(n), -1);
       aheadFirst_ = pos;

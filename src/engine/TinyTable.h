@@ -168,7 +168,12 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   // Walking forward reads the next records of the view in one run and keeps
   // their decoded data areas here (tables without blob fields only). A slot
   // counts only while its record number is still the one at its position.
-  static constexpr int32_t kReadAhead = 64;
+  // A run holds 64 to 256 records, as many as fit 128 KiB: each run has a
+  // cost of its own (a plan, a buffer, a hold of the file) that small records
+  // share out over more of them.
+  static constexpr int32_t kReadAheadMin = 64;
+  static constexpr int32_t kReadAheadMax = 256;
+  static constexpr int32_t kReadAheadBytes = 128 * 1024;
   void DropReadAhead() { aheadCount_ = 0; }
   // ReadRecordData; returns the record number read, -1 for a position
   // outside the view.

@@ -274,7 +274,17 @@ class TFields {
   // is nearly always written the way the field was named.
   static bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    return std::memcmp(a.data(), b.data(), a.size()) == 0 || SameNameIgnoringCase(a, b);
+    return SameBytes(a.data(), b.data(), a.size()) || SameNameIgnoringCase(a, b);
+  }
+  // memcmp(a, b, n) == 0, in words for the lengths names have.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16)
+      return LoadWord<uint64_t>(a) == LoadWord<uint64_t>(b) &&
+             LoadWord<uint64_t>(a + n - 8) == LoadWord<uint64_t>(b + n - 8);
+    if (n >= 4 && n < 8)
+      return LoadWord<uint32_t>(a) == LoadWord<uint32_t>(b) &&
+             LoadWord<uint32_t>(a + n - 4) == LoadWord<uint32_t>(b + n - 4);
+    return n == 0 || std::memcmp(a, b, n) == 0;
   }
   static bool SameNameIgnoringCase(std::string_view a, std::string_view b);
   // Where name is, or the empty slot where it would go.
