@@ -27,6 +27,11 @@ TOptimBlobStream* LoadStream(const uint8_t* p) {
   return s;
 }
 
+// Out of the way of the field reads, which then need no stack frame of their own.
+[[noreturn, gnu::cold, gnu::noinline]] void BlobInRecordBuffer() {
+  DatabaseError(msg::kBlobInRecordBuffer);
+}
+
 }  // namespace
 
 TTDEDataSet::TTDEDataSet(framework::TComponent* owner) : TTDBDataSet(owner) {}
@@ -180,7 +185,7 @@ bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
   }
   if (buffer) {
     const size_t i = static_cast<size_t>(field.FieldNo() - 1);
-    if (fieldIsBlob_.at(i)) DatabaseError(msg::kBlobInRecordBuffer);
+    if (fieldIsBlob_.at(i)) BlobInRecordBuffer();
     const uint8_t* data = rec + fieldBufOffsets_[i];
     // Numbers and flags, the most read, are copied without a call.
     switch (fieldSizes_[i]) {
@@ -213,7 +218,7 @@ void TTDEDataSet::SetFieldData(framework::TField& field, const void* buffer) {
       std::memset(p + 1, 0, static_cast<size_t>(field.DataSize()));
   } else if (buffer) {
     const size_t i = static_cast<size_t>(field.FieldNo() - 1);
-    if (fieldIsBlob_.at(i)) DatabaseError(msg::kBlobInRecordBuffer);
+    if (fieldIsBlob_.at(i)) BlobInRecordBuffer();
     std::memcpy(rec + fieldBufOffsets_[i], buffer, static_cast<size_t>(fieldSizes_[i]));
   }
   // Clearing a data field stores nothing: data fields are never null.

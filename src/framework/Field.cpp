@@ -533,6 +533,7 @@ TField& TFields::Add(std::unique_ptr<TField> field) {
       grown[i] = std::move(slot);
     }
     byName_ = std::move(grown);
+    mask_ = byName_.size() - 1;
   }
   // A second field of the same name is only reachable by position.
   NameSlot& slot = byName_[SlotOf(f.FieldName(), hash)];
@@ -548,6 +549,7 @@ TField& TFields::Add(std::unique_ptr<TField> field) {
 
 void TFields::Clear() {
   byName_.clear();
+  mask_ = 0;
   nameCount_ = 0;
   fields_.clear();
 }

@@ -222,7 +222,7 @@ class TFields {
   // The field named name (ASCII case ignored), null when none. Inline: it
   // runs for every field read by name.
   TField* FindField(std::string_view name) const {
-    if (byName_.empty()) return nullptr;
+    if (mask_ == 0) return nullptr;
     const NameSlot& slot = byName_[SlotOf(name, NameHash(name))];
     return slot.field;
   }
@@ -289,13 +289,13 @@ class TFields {
   static bool SameNameIgnoringCase(std::string_view a, std::string_view b);
   // Where name is, or the empty slot where it would go.
   size_t SlotOf(std::string_view name, size_t hash) const {
-    const size_t mask = byName_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const NameSlot& slot = byName_[i];
       if (!slot.field || (slot.hash == hash && SameName(slot.name, name))) return i;
     }
   }
   std::vector<NameSlot> byName_;
+  size_t mask_ = 0;  // byName_.size() - 1, 0 while empty
   size_t nameCount_ = 0;
 };
 
