@@ -2,9 +2,9 @@
 // the collection database's "category" table (18 fields, Blowfish, index
 // "ById"), at 10,000 and 100,000 records: a full walk reading every field as
 // text against the layer's own full scan (which reads every field but turns
-// none into text; DataSetCursor walks without the fields), FindKey against the layer's indexed
-// lookup, and Insert + Post against AppendRecordData. Compare the pairs as
-// ratios within one run.
+// none into text; DataSetCursor walks without reading the fields), FindKey
+// against the layer's indexed lookup, and Insert + Post against
+// AppendRecordData. Compare the pairs as ratios within one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
