@@ -1,9 +1,10 @@
 // The table dataset beside the table layer under it, on a table shaped like
 // the collection database's "category" table (18 fields, Blowfish, index
 // "ById"), at 10,000 and 100,000 records: a full walk reading every field as
-// text against the layer's own full scan, FindKey against the layer's indexed
-// lookup, and Insert + Post against AppendRecordData. Compare the pairs as
-// ratios within one run.
+// text against the layer's own full scan (which reads every field but turns
+// none into text; DataSetCursor walks without reading the fields), FindKey
+// against the layer's indexed lookup, and Insert + Post against
+// AppendRecordData. Compare the pairs as ratios within one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,6 +175,20 @@ void DataSetWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The walk's cursor alone: every record is still read and deciphered into the
+// record buffer, as the layer scan does, but no field is looked up or turned
+// into text (which the layer scan does not do either).
+void DataSetCursor(benchmark::State& state) {
+  TTinyTable t(nullptr);
+  OpenTable(t, TableFile(state.range(0), "cursor"), "");
+  for (auto _ : state) {
+    int64_t count = 0;
+    for (t.First(); !t.Eof(); t.Next()) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // --- key search
 
 void LayerLookup(benchmark::State& state) {
@@ -242,6 +257,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(LayerScan)->Apply(Sizes);
 BENCHMARK(DataSetWalk)->Apply(Sizes);
+BENCHMARK(DataSetCursor)->Apply(Sizes);
 BENCHMARK(LayerLookup)->Apply(Sizes);
 BENCHMARK(DataSetFindKey)->Apply(Sizes);
 BENCHMARK(LayerAppend)->Apply(Sizes);

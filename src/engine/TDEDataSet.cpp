@@ -27,6 +27,11 @@ TOptimBlobStream* LoadStream(const uint8_t* p) {
   return s;
 }
 
+// Out of the way of the field reads, which then need no stack frame of their own.
+[[noreturn, gnu::cold, gnu::noinline]] void BlobInRecordBuffer() {
+  DatabaseError(msg::kBlobInRecordBuffer);
+}
+
 }  // namespace
 
 TTDEDataSet::TTDEDataSet(framework::TComponent* owner) : TTDBDataSet(owner) {}
@@ -56,6 +61,7 @@ void TTDEDataSet::ComputeLayout() {
   fieldBufOffsets_.clear();
   fieldTypes_.clear();
   fieldSizes_.clear();
+  fieldIsBlob_.clear();
   int32_t offset = 0;
   for (int32_t i = 0; i < FieldDefs().Count(); ++i) {
     const framework::TFieldDef& def = FieldDefs().Items(i);
@@ -64,6 +70,7 @@ void TTDEDataSet::ComputeLayout() {
     fieldBufOffsets_.push_back(offset);
     fieldTypes_.push_back(def.DataType);
     fieldSizes_.push_back(size);
+    fieldIsBlob_.push_back(IsBlobType(def.DataType));
     offset += size;
   }
   recDataSize_ = offset;
@@ -167,32 +174,6 @@ bool TTDEDataSet::IsBookmarkValid(const framework::TBookmark& bookmark) {
 
 // --- field data
 
-bool TTDEDataSet::GetActiveRecBuf(TRecordBuffer& buffer) {
-  buffer = nullptr;
-  switch (State()) {
-    case framework::dsBrowse:
-      if (!IsEmpty()) buffer = ActiveBuffer();
-      break;
-    case framework::dsEdit:
-    case framework::dsInsert:
-    case framework::dsNewValue:
-      buffer = ActiveBuffer();
-      break;
-    case framework::dsSetKey:
-      buffer = keyBuffer_;
-      break;
-    case framework::dsCalcFields:
-      buffer = CalcBuffer();
-      break;
-    case framework::dsFilter:
-      buffer = filterBuffer_;
-      break;
-    default:
-      break;
-  }
-  return buffer != nullptr;
-}
-
 bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
   TRecordBuffer rec;
   if (!GetActiveRecBuf(rec)) return false;
@@ -203,10 +184,24 @@ bool TTDEDataSet::GetFieldData(const framework::TField& field, void* buffer) {
     return has;
   }
   if (buffer) {
-    const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
-    std::memcpy(buffer, rec + fieldBufOffsets_[static_cast<size_t>(n - 1)],
-                static_cast<size_t>(FieldDataSize(n)));
+    const size_t i = static_cast<size_t>(field.FieldNo() - 1);
+    if (fieldIsBlob_.at(i)) BlobInRecordBuffer();
+    const uint8_t* data = rec + fieldBufOffsets_[i];
+    // Numbers and flags, the most read, are copied without a call.
+    switch (fieldSizes_[i]) {
+      case 8:
+        std::memcpy(buffer, data, 8);
+        break;
+      case 2:
+        std::memcpy(buffer, data, 2);
+        break;
+      case 4:
+        std::memcpy(buffer, data, 4);
+        break;
+      default:
+        std::memcpy(buffer, data, static_cast<size_t>(fieldSizes_[i]));
+        break;
+    }
   }
   return true;
 }
@@ -222,10 +217,9 @@ void TTDEDataSet::SetFieldData(framework::TField& field, const void* buffer) {
     else
       std::memset(p + 1, 0, static_cast<size_t>(field.DataSize()));
   } else if (buffer) {
-    const int32_t n = field.FieldNo();
-    if (IsBlobType(FieldType(n))) DatabaseError(msg::kBlobInRecordBuffer);
-    std::memcpy(rec + fieldBufOffsets_[static_cast<size_t>(n - 1)], buffer,
-                static_cast<size_t>(FieldDataSize(n)));
+    const size_t i = static_cast<size_t>(field.FieldNo() - 1);
+    if (fieldIsBlob_.at(i)) BlobInRecordBuffer();
+    std::memcpy(rec + fieldBufOffsets_[i], buffer, static_cast<size_t>(fieldSizes_[i]));
   }
   // Clearing a data field stores nothing: data fields are never null.
   if (State() != framework::dsCalcFields && State() != framework::dsFilter)

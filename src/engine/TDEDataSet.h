@@ -55,8 +55,33 @@ class TTDEDataSet : public TTDBDataSet, public TBlobStreamHost {
 
  protected:
   // The buffer the current state works on; false when there is none.
-  bool GetActiveRecBuf(framework::TRecordBuffer& buffer) override;
-  bool GetFieldData(const framework::TField& field, void* buffer) override;
+  // Final: field access runs for every field of every record read.
+  bool GetActiveRecBuf(framework::TRecordBuffer& buffer) final {
+    switch (State()) {
+      case framework::dsBrowse:
+        buffer = IsEmpty() ? nullptr : ActiveBuffer();
+        break;
+      case framework::dsEdit:
+      case framework::dsInsert:
+      case framework::dsNewValue:
+        buffer = ActiveBuffer();
+        break;
+      case framework::dsSetKey:
+        buffer = keyBuffer_;
+        break;
+      case framework::dsCalcFields:
+        buffer = CalcBuffer();
+        break;
+      case framework::dsFilter:
+        buffer = filterBuffer_;
+        break;
+      default:
+        buffer = nullptr;
+        break;
+    }
+    return buffer != nullptr;
+  }
+  bool GetFieldData(const framework::TField& field, void* buffer) final;
   void SetFieldData(framework::TField& field, const void* buffer) override;
   using framework::TDataSet::GetFieldData;
   using framework::TDataSet::SetFieldData;
@@ -115,6 +140,8 @@ class TTDEDataSet : public TTDBDataSet, public TBlobStreamHost {
   TIntegerAry fieldBufOffsets_;
   TIntegerAry fieldTypes_;
   TIntegerAry fieldSizes_;  // data size of each field in the record buffer
+  // Per field, whether its place holds a blob stream: read with every field access.
+  std::vector<bool> fieldIsBlob_;
   std::vector<framework::TRecordBuffer> keyBuffers_;
   framework::TRecordBuffer keyBuffer_ = nullptr;
   framework::TRecordBuffer filterBuffer_ = nullptr;

@@ -197,20 +197,28 @@ TFieldBuffers& TTinyTable::BuffersOver(TRecordBuffer buffer) {
 }
 
 void TTinyTable::ReadRecordData(TRecordBuffer buffer, int32_t pos) {
+  ReadRecordAt(buffer, pos);
+}
+
+int32_t TTinyTable::ReadRecordAt(TRecordBuffer buffer, int32_t pos) {
   const int32_t count = recList_.Count();
-  if (pos < 0 || pos >= count) return;
+  if (pos < 0 || pos >= count) return -1;
   const size_t size = static_cast<size_t>(RecDataSize());
   if (scratch_) {
     if (aheadVersion_ != tableIO_->ListsVersion()) DropReadAhead();
     const int32_t slot = pos - aheadFirst_;
-    if (slot >= 0 && slot < aheadCount_ &&
-        aheadRecIndex_[static_cast<size_t>(slot)] == recList_.At(pos).RecIndex) {
-      std::memcpy(buffer, ahead_.data() + static_cast<size_t>(slot) * size, size);
-      lastReadPos_ = pos;
-      return;
+    if (slot >= 0 && slot < aheadCount_) {
+      const int32_t recIndex = recList_.At(pos).RecIndex;
+      if (aheadRecIndex_[static_cast<size_t>(slot)] == recIndex) {
+        std::memcpy(buffer, ahead_.data() + static_cast<size_t>(slot) * size, size);
+        lastReadPos_ = pos;
+        return recIndex;
+      }
     }
     if (pos == lastReadPos_ + 1 && count - pos > 1) {
-      const int32_t n = std::min(kReadAhead, count - pos);
+      const int32_t run =
+          std::clamp(kReadAheadBytes / std::max(RecDataSize(), 1), kReadAheadMin, kReadAheadMax);
+      const int32_t n = std::min(run, count - pos);
       ahead_.resize(static_cast<size_t>(n) * size);
       aheadRecIndex_.assign(static_cast<size_t>(n), -1);
       aheadFirst_ = pos;
@@ -227,12 +235,32 @@ void TTinyTable::ReadRecordData(TRecordBuffer buffer, int32_t pos) {
       if (aheadCount_ > 0) {
         std::memcpy(buffer, ahead_.data(), size);
         lastReadPos_ = pos;
-        return;
+        return aheadRecIndex_[0];
       }
     }
   }
   tableIO_->ReadRecordData(BuffersOver(buffer), recList_, pos);
   lastReadPos_ = pos;
+  return recList_.At(pos).RecIndex;
+}
+
+void TTinyTable::KeepPostedRecord(TRecordBuffer buffer, int32_t recIndex) {
+  DropReadAhead();
+  if (!scratch_ || recIndex < 0) return;
+  const int32_t count = recList_.Count();
+  int32_t pos = -1;
+  if (curRec_ >= 0 && curRec_ < count && recList_.At(curRec_).RecIndex == recIndex)
+    pos = curRec_;
+  else if (count > 0 && recList_.At(count - 1).RecIndex == recIndex)
+    pos = count - 1;
+  if (pos < 0) return;
+  const size_t size = static_cast<size_t>(RecDataSize());
+  ahead_.resize(std::max(ahead_.size(), size));
+  std::memcpy(ahead_.data(), buffer, size);
+  aheadRecIndex_.assign(1, recIndex);
+  aheadFirst_ = pos;
+  aheadCount_ = 1;
+  aheadVersion_ = tableIO_->ListsVersion();
 }
 
 framework::TGetResult TTinyTable::GetRecord(TRecordBuffer buffer, framework::TGetMode mode,
@@ -258,9 +286,8 @@ framework::TGetResult TTinyTable::GetRecord(TRecordBuffer buffer, framework::TGe
       break;
   }
   if (result == framework::grOK) {
-    ReadRecordData(buffer, curRec_);
+    const int32_t recIndex = ReadRecordAt(buffer, curRec_);
     SetBookmarkFlag(buffer, framework::bfCurrent);
-    const int32_t recIndex = recList_.At(curRec_).RecIndex;
     std::memcpy(buffer + BookmarkOffset(), &recIndex, 4);
     GetCalcFields(buffer);
   } else if (result == framework::grError && doCheck) {
@@ -397,6 +424,7 @@ void TTinyTable::PostBuffer(TRecordBuffer buffer, bool modify) {
           OnAppend(idx, pos, ref, buffer);
         });
     ResyncViewAfterReload(appended);
+    KeepPostedRecord(buffer, appended);
   }
 }
 

@@ -93,7 +93,7 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   // Record access.
   framework::TGetResult GetRecord(framework::TRecordBuffer buffer, framework::TGetMode mode,
                                   bool doCheck) override;
-  void ReadRecordData(framework::TRecordBuffer buffer, int32_t pos) override;
+  void ReadRecordData(framework::TRecordBuffer buffer, int32_t pos) final;
   TTinyTableIO* BlobTable() const override { return tableIO_; }
   void InternalOpen() override;
   void InternalClose() override;
@@ -168,8 +168,20 @@ class TTinyTable : public TTDEDataSet, private TFilterDataset {
   // Walking forward reads the next records of the view in one run and keeps
   // their decoded data areas here (tables without blob fields only). A slot
   // counts only while its record number is still the one at its position.
-  static constexpr int32_t kReadAhead = 64;
+  // A run holds 64 to 256 records, as many as fit 128 KiB: each run has a
+  // cost of its own (a plan, a buffer, a hold of the file) that small records
+  // share out over more of them.
+  static constexpr int32_t kReadAheadMin = 64;
+  static constexpr int32_t kReadAheadMax = 256;
+  static constexpr int32_t kReadAheadBytes = 128 * 1024;
   void DropReadAhead() { aheadCount_ = 0; }
+  // ReadRecordData; returns the record number read, -1 for a position
+  // outside the view.
+  int32_t ReadRecordAt(framework::TRecordBuffer buffer, int32_t pos);
+  // An appended record is in the file as buffer holds it (texts padded, the
+  // auto-increment value set): its data stands in for the read that follows
+  // the post, while its record number is at its place in the view.
+  void KeepPostedRecord(framework::TRecordBuffer buffer, int32_t recIndex);
   std::vector<uint8_t> ahead_;
   std::vector<int32_t> aheadRecIndex_;
   int32_t aheadFirst_ = 0;

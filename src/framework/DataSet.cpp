@@ -197,10 +197,8 @@ void TDataSet::RemoveDataSource(TDataSource* source) {
 
 // --- fields
 
-TField& TDataSet::FieldByName(const std::string& name) const {
-  TField* f = fields_.FindField(name);
-  if (!f) DatabaseErrorFmt(kFieldNotFound, name);
-  return *f;
+void TDataSet::FieldNotFound(const std::string& name) {
+  DatabaseErrorFmt(kFieldNotFound, name);
 }
 
 std::vector<TField*> TDataSet::GetFieldList(const std::string& fieldNames) const {
@@ -225,8 +223,7 @@ int32_t TDataSet::ValueFormSize(const TField& field) {
   }
 }
 
-bool TDataSet::GetFieldData(const TField& field, void* buffer, bool nativeFormat) {
-  if (nativeFormat || !buffer) return GetFieldData(field, buffer);
+bool TDataSet::GetConvertedFieldData(const TField& field, void* buffer) {
   std::vector<uint8_t> temp(static_cast<size_t>(std::max(field.DataSize(), 8)), 0);
   const bool result = GetFieldData(field, temp.data());
   if (result) DataConvert(field, temp.data(), buffer, false);

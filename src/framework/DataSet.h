@@ -101,7 +101,11 @@ class TDataSet : public TComponent {
   TFields& Fields() { return fields_; }
   int32_t FieldCount() const { return fields_.Count(); }
   // The field named name; "Field '%s' not found" when none.
-  TField& FieldByName(const std::string& name) const;
+  TField& FieldByName(const std::string& name) const {
+    TField* f = fields_.FindField(name);
+    if (!f) FieldNotFound(name);
+    return *f;
+  }
   TField* FindField(const std::string& name) const { return fields_.FindField(name); }
   // Adds a field of one's own before opening (the dataset then makes no
   // default fields); kind fkCalculated makes a calculated field.
@@ -197,7 +201,10 @@ class TDataSet : public TComponent {
 
   // --- the record-buffer side, for fields and descendants
   // Field data of the current record buffer; see GetFieldData below.
-  bool GetFieldData(const TField& field, void* buffer, bool nativeFormat);
+  bool GetFieldData(const TField& field, void* buffer, bool nativeFormat) {
+    if (nativeFormat || !buffer) return GetFieldData(field, buffer);
+    return GetConvertedFieldData(field, buffer);
+  }
   void SetFieldData(TField& field, const void* buffer, bool nativeFormat);
   // Blob bytes of the current record.
   virtual std::string GetBlobBytes(TField& field);
@@ -295,6 +302,8 @@ class TDataSet : public TComponent {
   friend class TDataSource;
   void AddDataSource(TDataSource* source);
   void RemoveDataSource(TDataSource* source);
+  bool GetConvertedFieldData(const TField& field, void* buffer);
+  [[noreturn]] static void FieldNotFound(const std::string& name);
   void AllocateBuffers();
   void FreeBuffers();
   // Fetches the record after the active one into the active buffer.

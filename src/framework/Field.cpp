@@ -1,12 +1,14 @@
 // Field objects: typed access to a field's value through its dataset.
 #include "framework/Field.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Text.h"
 #include "framework/DBErrors.h"
 #include "framework/DataSet.h"
 
@@ -65,10 +67,6 @@ bool ParseBool(const std::string& text, bool& value) {
     return true;
   }
   return false;
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -251,22 +249,27 @@ int32_t TIntegerField::DataSize() const {
   return DataType() == ftSmallint || DataType() == ftWord ? 2 : 4;
 }
 
-int32_t TIntegerField::AsInteger() const {
-  uint8_t buf[4] = {};
-  if (!GetData(buf)) return 0;
+int32_t TIntegerField::ValueOf(const uint8_t* data) const {
   switch (DataType()) {
     case ftSmallint:
-      return Load<int16_t>(buf);
+      return Load<int16_t>(data);
     case ftWord:
-      return Load<uint16_t>(buf);
+      return Load<uint16_t>(data);
     default:
-      return Load<int32_t>(buf);
+      return Load<int32_t>(data);
   }
 }
 
+int32_t TIntegerField::AsInteger() const {
+  uint8_t buf[4] = {};
+  if (!GetData(buf)) return 0;
+  return ValueOf(buf);
+}
+
 std::string TIntegerField::AsString() const {
-  if (IsNull()) return {};
-  return std::to_string(AsInteger());
+  uint8_t buf[4] = {};
+  if (!GetData(buf)) return {};
+  return std::to_string(ValueOf(buf));
 }
 
 TVariant TIntegerField::AsVariant() const {
@@ -324,8 +327,9 @@ int32_t TLargeintField::AsInteger() const {
 }
 
 std::string TLargeintField::AsString() const {
-  if (IsNull()) return {};
-  return std::to_string(AsLargeInt());
+  uint8_t buf[8];
+  if (!GetData(buf)) return {};
+  return std::to_string(Load<int64_t>(buf));
 }
 
 TVariant TLargeintField::AsVariant() const {
@@ -371,8 +375,9 @@ int64_t TFloatField::AsLargeInt() const {
 }
 
 std::string TFloatField::AsString() const {
-  if (IsNull()) return {};
-  return FloatText(AsFloat());
+  uint8_t buf[8];
+  if (!GetData(buf)) return {};
+  return FloatText(Load<double>(buf));
 }
 
 TVariant TFloatField::AsVariant() const {
@@ -400,8 +405,9 @@ bool TBooleanField::AsBoolean() const {
 }
 
 std::string TBooleanField::AsString() const {
-  if (IsNull()) return {};
-  return AsBoolean() ? "True" : "False";
+  uint8_t buf[2];
+  if (!GetData(buf)) return {};
+  return Load<uint16_t>(buf) != 0 ? "True" : "False";
 }
 
 TVariant TBooleanField::AsVariant() const {
@@ -515,19 +521,37 @@ std::unique_ptr<TField> CreateField(TFieldType type, int32_t size) {
 
 TField& TFields::Add(std::unique_ptr<TField> field) {
   TField& f = *field;
-  byName_.emplace(f.FieldName(), &f);
+  fields_.reserve(fields_.size() + 1);
+  const size_t hash = NameHash(f.FieldName());
+  if ((nameCount_ + 1) * 2 > byName_.size()) {
+    std::vector<NameSlot> grown(std::max<size_t>(16, byName_.size() * 2));
+    const size_t mask = grown.size() - 1;
+    for (NameSlot& slot : byName_) {
+      if (!slot.field) continue;
+      size_t i = slot.hash & mask;
+      while (grown[i].field) i = (i + 1) & mask;
+      grown[i] = std::move(slot);
+    }
+    byName_ = std::move(grown);
+    mask_ = byName_.size() - 1;
+  }
+  // A second field of the same name is only reachable by position.
+  NameSlot& slot = byName_[SlotOf(f.FieldName(), hash)];
+  if (!slot.field) {
+    slot.name = f.FieldName();
+    slot.hash = hash;
+    slot.field = &f;
+    ++nameCount_;
+  }
   fields_.push_back(std::move(field));
   return f;
 }
 
 void TFields::Clear() {
   byName_.clear();
+  mask_ = 0;
+  nameCount_ = 0;
   fields_.clear();
-}
-
-TField* TFields::FindField(const std::string& name) const {
-  auto it = byName_.find(std::string_view(name));
-  return it == byName_.end() ? nullptr : it->second;
 }
 
 TField* TFields::FieldByNumber(int32_t fieldNo) const {
@@ -536,17 +560,8 @@ TField* TFields::FieldByNumber(int32_t fieldNo) const {
   return nullptr;
 }
 
-size_t TFields::NameHash::operator()(std::string_view name) const {
-  size_t h = 14695981039346656037ull;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
-  return h;
-}
-
-bool TFields::NameEqual::operator()(std::string_view a, std::string_view b) const {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
+bool TFields::SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return base::EqualsIgnoringAsciiCase(a, b);
 }
 
 int32_t TFields::IndexOf(const TField* field) const {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/DateTime.h"
@@ -130,6 +130,10 @@ class TIntegerField : public TField {
   void SetAsInteger(int32_t value) override;
   void SetAsLargeInt(int64_t value) override;
   void SetAsFloat(double value) override;
+
+ private:
+  // The value of the field's record form at data.
+  int32_t ValueOf(const uint8_t* data) const;
 };
 
 class TLargeintField : public TField {
@@ -215,24 +219,84 @@ class TFields {
   TField& operator[](int32_t i) const { return *fields_.at(static_cast<size_t>(i)); }
   TField& Add(std::unique_ptr<TField> field);
   void Clear();
-  // The field named name (ASCII case ignored), null when none.
-  TField* FindField(const std::string& name) const;
+  // The field named name (ASCII case ignored), null when none. Inline: it
+  // runs for every field read by name.
+  TField* FindField(std::string_view name) const {
+    if (mask_ == 0) return nullptr;
+    const NameSlot& slot = byName_[SlotOf(name, NameHash(name))];
+    return slot.field;
+  }
   // The data field bound to definition number fieldNo, null when none.
   TField* FieldByNumber(int32_t fieldNo) const;
   int32_t IndexOf(const TField* field) const;
 
  private:
   std::vector<std::unique_ptr<TField>> fields_;
-  // Names compare with ASCII case ignored, looked up without a copy.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const;
+  // The names, open-addressed in a power-of-two table at most half full; a
+  // slot keeps the name the field had when it was added.
+  struct NameSlot {
+    size_t hash = 0;
+    TField* field = nullptr;
+    std::string name;
   };
-  struct NameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-  std::unordered_map<std::string, TField*, NameHash, NameEqual> byName_;
+  template <typename T>
+  static T LoadWord(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  // Spreads every bit of x over the low bits, which pick a name's slot.
+  static uint64_t MixName(uint64_t x) {
+    x *= 0x9E3779B97F4A7C15ull;
+    return x ^ (x >> 32);
+  }
+  // Setting bit 5 of every byte gives both cases of a letter one value (and
+  // joins a few other pairs, which SameName tells apart). Names are short:
+  // they are read in whole words, the last word overlapping the one before.
+  static size_t NameHash(std::string_view name) {
+    constexpr uint64_t kFold = 0x2020202020202020ull;
+    const char* p = name.data();
+    const size_t n = name.size();
+    uint64_t h = MixName(n + 1);
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8) h = MixName(h ^ (LoadWord<uint64_t>(p + i) | kFold));
+      h = MixName(h ^ (LoadWord<uint64_t>(p + n - 8) | kFold));
+    } else if (n >= 4) {
+      const uint64_t word = uint64_t{LoadWord<uint32_t>(p)} << 32 | LoadWord<uint32_t>(p + n - 4);
+      h = MixName(h ^ (word | kFold));
+    } else if (n > 0) {
+      const auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+      h = MixName(h ^ ((byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1)) | 0x202020u));
+    }
+    return static_cast<size_t>(h);
+  }
+  // Names equal with ASCII case ignored; the bytes are tried first, as a name
+  // is nearly always written the way the field was named.
+  static bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return SameBytes(a.data(), b.data(), a.size()) || SameNameIgnoringCase(a, b);
+  }
+  // memcmp(a, b, n) == 0, in words for the lengths names have.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16)
+      return LoadWord<uint64_t>(a) == LoadWord<uint64_t>(b) &&
+             LoadWord<uint64_t>(a + n - 8) == LoadWord<uint64_t>(b + n - 8);
+    if (n >= 4 && n < 8)
+      return LoadWord<uint32_t>(a) == LoadWord<uint32_t>(b) &&
+             LoadWord<uint32_t>(a + n - 4) == LoadWord<uint32_t>(b + n - 4);
+    return n == 0 || std::memcmp(a, b, n) == 0;
+  }
+  static bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+  // Where name is, or the empty slot where it would go.
+  size_t SlotOf(std::string_view name, size_t hash) const {
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const NameSlot& slot = byName_[i];
+      if (!slot.field || (slot.hash == hash && SameName(slot.name, name))) return i;
+    }
+  }
+  std::vector<NameSlot> byName_;
+  size_t mask_ = 0;  // byName_.size() - 1, 0 while empty
+  size_t nameCount_ = 0;
 };
 
 }  // namespace framework

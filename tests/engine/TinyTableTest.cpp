@@ -126,6 +126,43 @@ TEST_F(TinyTableTest, InsertWithoutIndexGoesToTheEndAndKeepsTheCursor) {
   EXPECT_EQ(Ids(t), (std::vector<int64_t>{1, 2, 3, 10}));
 }
 
+TEST_F(TinyTableTest, APostedRecordShowsWhatTheFileHolds) {
+  // After a post the record shows the values the table stored: the
+  // auto-increment number it gave and a text cut to the field's size, the
+  // same as a read of the file once the table is opened again.
+  {
+    engine::TTinyDatabase db(nullptr);
+    db.SetDatabaseName(path_);
+    db.SetPassword(table_test::kPassword);
+    ASSERT_TRUE(db.CreateTable("numbered", {engine::NewFieldItem("n", engine::ftAutoInc),
+                                            engine::NewFieldItem("t", engine::ftString, 8)}));
+    ASSERT_TRUE(db.CreateIndex("numbered", "ByN", 0, {"n"}));
+    db.Close();
+  }
+  const auto shown = [](TTinyTable& t) {
+    return t.FieldByName("n").AsString() + ":" + t.FieldByName("t").AsString();
+  };
+  for (const char* index : {"ByN", ""}) {
+    SCOPED_TRACE(index);
+    std::vector<std::string> posted;
+    TTinyTable t(nullptr);
+    OpenTable(t, path_, "numbered", index);
+    for (const char* text : {"short", "exactly8", "longer than eight"}) {
+      t.Append();
+      t.FieldByName("t").SetAsString(text);
+      t.Post();
+      posted.push_back(shown(t));
+    }
+    t.Close();
+    OpenTable(t, path_, "numbered", "ByN");
+    std::vector<std::string> read;
+    for (t.First(); !t.Eof(); t.Next()) read.push_back(shown(t));
+    ASSERT_EQ(read.size() % 3, 0u);
+    EXPECT_EQ(std::vector<std::string>(read.end() - 3, read.end()), posted);
+    EXPECT_EQ(posted.back().substr(posted.back().find(':')), ":longer t");
+  }
+}
+
 TEST_F(TinyTableTest, OpenErrors) {
   TTinyTable t(nullptr);
   t.SetDatabaseName(path_);
