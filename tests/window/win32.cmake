@@ -21,7 +21,8 @@ set_tests_properties(window_win32_display_stop PROPERTIES FIXTURES_CLEANUP win32
 
 add_executable(window_win32_tests
   ${CMAKE_CURRENT_LIST_DIR}/win32/Win32FormTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win32/Win32DialogsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/win32/Win32DialogsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32/Win32PlayerTest.cpp)
 target_include_directories(window_win32_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(window_win32_tests PRIVATE moviro_options GTest::gtest GTest::gtest_main
   moviro_window_win32 ws2_32)

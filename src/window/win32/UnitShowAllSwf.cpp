@@ -258,10 +258,8 @@ int TFormShowAllSwf::ShowModal() {
 }
 
 bool TFormShowAllSwf::AppMessage(MSG& msg) {
-  if (msg.message != WM_RBUTTONDOWN || msg.hwnd == nullptr) return false;
-  wchar_t name[257] = {};
-  GetClassNameW(msg.hwnd, name, 257);
-  if (!FlashListLogic::AppMessageWantsPopup(msg.message, Narrow(name))) return false;
+  if (msg.message != WM_RBUTTONDOWN || msg.hwnd == nullptr || !IsPlayerWindow(msg.hwnd))
+    return false;
   // The player never sees the press, so its own menu does not appear.
   PopupFlashList(CursorPosition());
   return true;
@@ -366,6 +364,24 @@ std::vector<std::string> TFormShowAllSwf::PreviewLinesOf(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < cells_.size()
              ? cells_[static_cast<std::size_t>(index)]->PreviewLines()
              : std::vector<std::string>{};
+}
+
+HWND TFormShowAllSwf::PlayerWindowOf(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < cells_.size()
+             ? cells_[static_cast<std::size_t>(index)]->PlayerWindow()
+             : nullptr;
+}
+
+bool TFormShowAllSwf::IsPlayerWindow(HWND window) const {
+  wchar_t name[257] = {};
+  GetClassNameW(window, name, 257);
+  if (FlashListLogic::AppMessageWantsPopup(WM_RBUTTONDOWN, Narrow(name))) return true;
+  // A control may name its window otherwise, or take the press in a window of its own inside.
+  for (const auto& cell : cells_) {
+    HWND player = cell->PlayerWindow();
+    if (player != nullptr && (window == player || IsChild(player, window))) return true;
+  }
+  return false;
 }
 
 // --- scrolling

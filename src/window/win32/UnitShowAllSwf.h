@@ -75,6 +75,11 @@ class TFormShowAllSwf : private IFlashListView,
   bool PreviewsLoading() const;
   // The preview lines cell index shows under its file name.
   std::vector<std::string> PreviewLinesOf(int index) const;
+  // The window of the player control cell index hosts, null when it shows the preview.
+  HWND PlayerWindowOf(int index) const;
+  // Whether a right-click on window is one on a player: a window of the player's class, or a
+  // hosted control's window or one inside it.
+  bool IsPlayerWindow(HWND window) const;
 
   // The window itself and its controls, by their design names.
   HWND FormShowAllSwf = nullptr;

@@ -62,6 +62,11 @@ std::vector<std::string> ReadPreview(const std::string& movie) {
   });
 }
 
+// The player's area: aligned to the top inside the panel's one-pixel border.
+RECT PlayerRect(int panelWidth) {
+  return {1, 1, panelWidth - 1, 1 + kPlayerHeight};
+}
+
 void RegisterCellClass() {
   RegisterWindowClass(kPreviewCellClass, &MemberProc<TPreviewCell, &TPreviewCell::Procedure>,
                       reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0);
@@ -109,10 +114,14 @@ TPreviewCell::TPreviewCell(HWND parent, const TBounds& bounds, const std::string
   RegisterCellClass();
   const std::size_t slash = movie.find_last_of('/');
   fileName_ = Widen(slash == std::string::npos ? movie : movie.substr(slash + 1));
-  const bool web = IsWebUrl(movie);
-  lines_ = web ? std::vector<std::string>{std::string(kPreviewLoading)} : ReadPreview(movie);
-  panel_ = CreateChild(parent, kPreviewCellClass, "", WS_VISIBLE | WS_CLIPSIBLINGS, bounds.Left,
-                       bounds.Top, bounds.Width, bounds.Height, 0, 0, nullptr, this);
+  // The panel clips its children so that the player paints over nothing of the cell's own.
+  panel_ =
+      CreateChild(parent, kPreviewCellClass, "", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                  bounds.Left, bounds.Top, bounds.Width, bounds.Height, 0, 0, nullptr, this);
+  player_ = TPlayerHost::Create(panel_, PlayerRect(bounds.Width), movie);
+  const bool web = !player_ && IsWebUrl(movie);
+  if (!player_)
+    lines_ = web ? std::vector<std::string>{std::string(kPreviewLoading)} : ReadPreview(movie);
   box_ = CreateChild(panel_, L"BUTTON", "", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
                      kCheckBoxBounds.Left, kCheckBoxBounds.Top, kCheckBoxBounds.Width,
                      kCheckBoxBounds.Height);
@@ -184,6 +193,8 @@ void TPreviewCell::StopFetch() {
 
 TPreviewCell::~TPreviewCell() {
   StopFetch();
+  // The control goes while the panel it lives in is still there.
+  player_.reset();
   if (IsWindow(panel_)) {
     SetWindowLongPtrW(panel_, GWLP_USERDATA, 0);
     DestroyWindow(panel_);
@@ -204,6 +215,7 @@ LRESULT TPreviewCell::Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     InvalidateRect(window, nullptr, TRUE);
     return 0;
   }
+  if (msg == WM_DESTROY) player_.reset();
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -218,8 +230,9 @@ void TPreviewCell::Paint(HDC dc) const {
   RECT rc;
   GetClientRect(panel_, &rc);
   DrawEdge(dc, &rc, BDR_RAISEDINNER, BF_RECT);
-  // The player's area: aligned to the top inside the panel's one-pixel border.
-  RECT player{1, 1, rc.right - 1, 1 + kPlayerHeight};
+  // A hosted player paints its own area.
+  if (player_) return;
+  RECT player = PlayerRect(rc.right);
   HBRUSH ground = CreateSolidBrush(RGB(0x20, 0x24, 0x2c));
   FillRect(dc, &player, ground);
   DeleteObject(ground);

@@ -1,6 +1,6 @@
-// One cell of the native preview grid: a raised panel whose top 160 pixels show the movie's
-// preview (its file name and what its header tells; no movie code is run) above the movie's
-// check box. User-interface thread only.
+// One cell of the native preview grid: a raised panel whose top 160 pixels host the registered
+// player control playing the movie, or else show the movie's preview (its file name and what its
+// header tells; no movie code is run), above the movie's check box. User-interface thread only.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "window/FlashItems.h"
 #include "window/PreviewGrid.h"
+#include "window/win32/Win32PlayerHost.h"
 #include "window/win32/Win32Ui.h"
 
 namespace window::win32 {
@@ -18,9 +19,10 @@ inline constexpr const wchar_t* kPreviewCellClass = L"TMoviroPreviewCell";
 
 class TPreviewCell : public ICheckBox {
  public:
-  // Creates the panel in parent at bounds with the check box captioned caption, and reads the
-  // header of movie: at once for a file: URL of an ordinary file, in the background for an
-  // http: or https: URL (the cell shows "…" meanwhile); other movies show no preview.
+  // Creates the panel in parent at bounds with the check box captioned caption, and hosts the
+  // player for movie when one is registered and starts; otherwise it reads the header of movie: at
+  // once for a file: URL of an ordinary file, in the background for an http: or https: URL (the
+  // cell shows "…" meanwhile); other movies show no preview.
   TPreviewCell(HWND parent, const TBounds& bounds, const std::string& caption,
                const std::string& movie);
   ~TPreviewCell() override;
@@ -32,6 +34,8 @@ class TPreviewCell : public ICheckBox {
   HWND CheckBox() const { return box_; }
   // The lines shown under the file name.
   const std::vector<std::string>& PreviewLines() const { return lines_; }
+  // The hosted player control's window, null while the cell shows the preview.
+  HWND PlayerWindow() const { return player_ ? player_->Window() : nullptr; }
   // Whether the header of a web movie is still being read.
   bool Loading() const { return fetch_.joinable() && !fetched_; }
 
@@ -51,6 +55,7 @@ class TPreviewCell : public ICheckBox {
   HWND box_ = nullptr;
   std::wstring fileName_;
   std::vector<std::string> lines_;
+  std::unique_ptr<TPlayerHost> player_;
 };
 
 // The local path of a file: URL ("file:///C:/a%20b.swf" gives "C:\a b.swf"); "" for other URLs.
