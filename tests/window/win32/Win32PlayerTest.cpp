@@ -113,7 +113,14 @@ class TFakePlayer final : public IOleObject, public IOleInPlaceObject, public ID
     window_ = CreateWindowExW(0, cls.lpszClassName, L"", WS_CHILD | WS_VISIBLE, rect->left,
                               rect->top, rect->right - rect->left, rect->bottom - rect->top, parent,
                               nullptr, cls.hInstance, nullptr);
-    return window_ ? S_OK : E_FAIL;
+    if (window_ == nullptr) return E_FAIL;
+    // A window inside the control's, of a class of its own, as a control may have.
+    cls.lpszClassName = L"TFakePlayerInner";
+    RegisterClassW(&cls);
+    HWND inner = CreateWindowExW(0, cls.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                 rect->right - rect->left, rect->bottom - rect->top, window_,
+                                 nullptr, cls.hInstance, nullptr);
+    return inner ? S_OK : E_FAIL;
   }
   HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
@@ -302,6 +309,7 @@ TEST_F(Win32PlayerTest, TheCellHostsTheRegisteredPlayerWithItsMovieAndReleasesIt
   // A right-click on the second player is one on a player, and the menu acts on its item.
   HWND second = form->PlayerWindowOf(1);
   EXPECT_TRUE(form->IsPlayerWindow(second));
+  EXPECT_TRUE(form->IsPlayerWindow(GetWindow(second, GW_CHILD)));
   EXPECT_FALSE(form->IsPlayerWindow(form->CheckBoxOf(1)));
   POINT p{80, 80};
   ClientToScreen(second, &p);
@@ -313,6 +321,41 @@ TEST_F(Win32PlayerTest, TheCellHostsTheRegisteredPlayerWithItsMovieAndReleasesIt
   EXPECT_FALSE(IsWindow(second));
   EXPECT_EQ(gLog.Sites, 0);
   EXPECT_EQ(gLog.Live, 0);
+}
+
+// While the movie menu is up: note it, choose its first command, then close the window.
+HWND gMenuForm = nullptr;
+bool gMenuSeen = false;
+void CALLBACK ChooseFirstMenuItem(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  gMenuSeen = FindWindowW(L"#32768", nullptr) != nullptr;
+  for (WORD key : {VK_DOWN, VK_RETURN}) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+  }
+  PostMessageW(gMenuForm, WM_CLOSE, 0, 0);
+}
+
+TEST_F(Win32PlayerTest, ARightClickOnAHostedPlayerOpensTheMovieMenuForItsItem) {
+  ASSERT_NO_FATAL_FAILURE(RegisterFakePlayer());
+  auto form = Open(kUrls);
+  form->Show();
+  // The press lands in the window inside the second player.
+  HWND inner = GetWindow(form->PlayerWindowOf(1), GW_CHILD);
+  ASSERT_NE(inner, nullptr);
+  POINT p{80, 80};
+  ClientToScreen(inner, &p);
+  SetCursorPos(p.x, p.y);
+  gMenuForm = form->FormShowAllSwf;
+  gMenuSeen = false;
+  PostMessageW(inner, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(80, 80));
+  SetTimer(nullptr, 0, 300, ChooseFirstMenuItem);
+  form->ShowModal();
+  EXPECT_TRUE(gMenuSeen);
+  EXPECT_EQ(desktop.Clipboard, std::vector<std::string>{kUrls[1]});
 }
 
 TEST_F(Win32PlayerTest, APlayerThatFailsToStartLeavesThePreviewAndNothingHeld) {
