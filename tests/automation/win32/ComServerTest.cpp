@@ -5,6 +5,7 @@
 // folder of the test's own, named as the install path.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -368,6 +369,13 @@ TEST_F(ComServerTest, ScanAndScannewListThePagesMoviesAndSaveTheTickedOnes) {
     EXPECT_EQ(reports[0].rfind("selected category 5\n", 0), 0u) << reports[0];
     EXPECT_NE(reports[0].find("Game=5"), std::string::npos) << reports[0];
     EXPECT_EQ(Head(picture, 2), "BM");
+    // CI keeps the picture, to be looked at.
+    if (const char* keep = std::getenv("MOVIRO_WINDOW_PICTURE")) {
+      std::error_code failed;
+      std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing,
+                                 failed);
+      EXPECT_FALSE(failed) << keep << ": " << failed.message();
+    }
     SafeArrayDestroy(urls);
   }
   setScript(nullptr);
