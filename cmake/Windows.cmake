@@ -46,14 +46,6 @@ add_subdirectory(src/automation)
 moviro_test(com_system_tests
   SOURCES tests/com/win32/SystemAutomationTest.cpp
   DEPS moviro_com)
-moviro_test(automation_win32_runtime_tests
-  SOURCES tests/automation/win32/Win32ModuleRuntimeTest.cpp
-  DEPS moviro_automation)
-# The module as the system's runtime loads it, from the folder of the test program.
-moviro_test(automation_com_server_tests
-  SOURCES tests/automation/win32/ComServerTest.cpp tests/automation/win32/TestPage.c
-  DEPS moviro_com moviro_automation_host_api)
-add_dependencies(automation_com_server_tests moviromenu)
 # --- end of the module's layers
 
 add_subdirectory(tests/base)
@@ -93,6 +85,8 @@ target_compile_definitions(engine_table_tests PRIVATE
 
 # --- The Flash list window: its logic and native views, and their tests.
 include(src/window/win32/windows.cmake)
+# The module's tests; those that open its window share the window tests' display.
+include(tests/automation/win32/win32.cmake)
 
 # The Windows test programs (companion stand-in, test page server) and their tests.
 include(tests/windows/windows.cmake)

@@ -7,7 +7,7 @@ extern "C" {
 
 struct MoviroWindowScript {
   const char* Tick;        // "all", 1-based numbers "1,3", or null: tick nothing
-  const char* Screenshot;  // PNG file to write, or null
+  const char* Screenshot;  // picture file to write (PNG; a BMP on Windows), or null
   int Save;                // non-zero: press Save (Close when nothing can be saved)
   // Called once the window is shown with its status text and its movie URLs (UTF-8).
   void (*OnShown)(void* context, const char* status, const char* const* urls, int count);

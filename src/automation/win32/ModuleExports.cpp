@@ -6,8 +6,10 @@
 // DllGetClassObject, on the thread that creates the first object. Shutdown runs, in reverse
 // order, in DllCanUnloadNow when it answers S_OK (called by the system's runtime on the
 // apartment's thread before it frees the module); a host that frees the module without asking
-// gets the same shutdown at process detach, which then only closes files and frees memory;
-// when the process itself ends, nothing runs: the system closes the files and drops the lock.
+// gets the same shutdown at process detach, which then only closes files, frees memory, destroys
+// the notices still on screen (windows of this thread, so nothing waits on another thread) and
+// unregisters the window classes; when the process itself ends, nothing runs: the system closes
+// the files and drops the lock.
 // Registration needs no start-up: it only writes the registry.
 #include <memory>
 #include <optional>

@@ -5,6 +5,7 @@
 // folder of the test's own, named as the install path.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -270,10 +271,26 @@ TEST_F(ComServerTest, RegistersCreatesAnswersAndUnregisters) {
     EXPECT_FALSE(KeyExists(key)) << platform::win32::Narrow(key);
 }
 
-// What the window of the last call listed.
+// What the window of the last call listed and what its script steps reported.
+std::string status;
 std::vector<std::string> listed;
-void OnShown(void*, const char*, const char* const* urls, int count) {
+std::vector<std::string> reports;
+void OnShown(void*, const char* text, const char* const* urls, int count) {
+  status = text;
   listed.assign(urls, urls + count);
+}
+void OnReport(void*, const char* text) {
+  reports.emplace_back(text);
+}
+
+// The first bytes of a file ("" when it cannot be read).
+std::string Head(const std::filesystem::path& path, std::size_t count) {
+  std::string bytes(count, '\0');
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return "";
+  bytes.resize(fread(bytes.data(), 1, count, file));
+  fclose(file);
+  return bytes;
 }
 
 HRESULT InvokeWith(IDispatch* object, DISPID id, std::vector<VARIANT> args, EXCEPINFO& exception) {
@@ -284,6 +301,8 @@ HRESULT InvokeWith(IDispatch* object, DISPID id, std::vector<VARIANT> args, EXCE
   return object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr);
 }
 
+// The calls open the native window, which the script drives: it lists the page's movies,
+// selects a category of the collection database, takes its picture and presses Save.
 TEST_F(ComServerTest, ScanAndScannewListThePagesMoviesAndSaveTheTickedOnes) {
   ASSERT_EQ(Call("DllRegisterServer"), S_OK);
   CompanionWindow companion;
@@ -312,6 +331,7 @@ TEST_F(ComServerTest, ScanAndScannewListThePagesMoviesAndSaveTheTickedOnes) {
     EXCEPINFO exception{};
 
     ASSERT_EQ(InvokeWith(object.Get(), 2, {document}, exception), S_OK);
+    EXPECT_EQ(status, "发现 2 个 Flash。");
     EXPECT_EQ(listed, (std::vector<std::string>{"http://host/dir/m.swf", "http://other/x.swf"}));
     ASSERT_EQ(received.size(), 2u);
     const std::vector<std::uint8_t>& first = received[0];
@@ -319,7 +339,7 @@ TEST_F(ComServerTest, ScanAndScannewListThePagesMoviesAndSaveTheTickedOnes) {
     EXPECT_EQ(first[1], 21);
     EXPECT_EQ(std::string(first.begin() + 2, first.begin() + 23), "http://host/dir/m.swf");
     EXPECT_EQ(std::vector<std::uint8_t>(first.begin() + 104, first.end()),
-              (std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0xff}));  // no category chosen
+              (std::vector<std::uint8_t>{2, 0, 0, 0}));  // the node the window selects at first
 
     // An array entry that the page also embeds, in other letters, is listed once, as given.
     SAFEARRAYBOUND bound{1, 0};
@@ -334,9 +354,28 @@ TEST_F(ComServerTest, ScanAndScannewListThePagesMoviesAndSaveTheTickedOnes) {
     V_VT(&array) = VT_ARRAY | VT_VARIANT;
     V_ARRAY(&array) = urls;
     received.clear();
+    const std::filesystem::path picture = folder_ / "window.bmp";
+    const std::string screenshot = picture.string();
+    script.Category = "5";
+    script.Screenshot = screenshot.c_str();
+    script.OnReport = OnReport;
+    setScript(&script);
     ASSERT_EQ(InvokeWith(object.Get(), 3, {document, array}, exception), S_OK);
     EXPECT_EQ(listed, (std::vector<std::string>{"HTTP://host/dir/M.SWF", "http://other/x.swf"}));
-    EXPECT_EQ(received.size(), 2u);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(std::vector<std::uint8_t>(received[1].begin() + 104, received[1].end()),
+              (std::vector<std::uint8_t>{5, 0, 0, 0}));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("selected category 5\n", 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find("Game=5"), std::string::npos) << reports[0];
+    EXPECT_EQ(Head(picture, 2), "BM");
+    // CI keeps the picture, to be looked at.
+    if (const char* keep = std::getenv("MOVIRO_WINDOW_PICTURE")) {
+      std::error_code failed;
+      std::filesystem::copy_file(picture, keep, std::filesystem::copy_options::overwrite_existing,
+                                 failed);
+      EXPECT_FALSE(failed) << keep << ": " << failed.message();
+    }
     SafeArrayDestroy(urls);
   }
   setScript(nullptr);

@@ -1,5 +1,13 @@
 // The module's start-up and shutdown with the Windows toolkit pieces, over the platform's
-// doubles: the same ordered steps as on every system, undone in reverse on a failure.
+// doubles: the same ordered steps as on every system, undone in reverse on a failure, with the
+// native login prompt; and the toolkit's last step, which takes the notices and the window
+// classes along. Runs on the window tests' display.
+//
+// The native views' headers come first: their <commctrl.h> needs the message macros of
+// <windows.h>, which the automation headers take away again.
+#include "window/win32/EventNotifier.h"
+#include "window/win32/TinyDBLoginForm.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +16,7 @@
 #include "automation/ModuleRuntime.h"
 #include "automation/win32/Win32ModuleToolkit.h"
 #include "companion/CompanionLink.h"
+#include "engine/TinySession.h"
 #include "platform/doubles/TestServices.h"
 #include "store/CategoryDelegate.h"
 
@@ -43,8 +52,11 @@ TEST_F(Win32ModuleRuntimeTest, StartsInOrderAndShutsDownInReverse) {
     EXPECT_TRUE(platform.Files.FileExists(runtime.DatabasePath()));
     EXPECT_EQ(runtime.CategoryDelegate().ListCategories().size(), 6u);
     EXPECT_TRUE(runtime.Module().FlashUrls.empty());
+    EXPECT_NE(dynamic_cast<window::win32::TWin32LoginPrompt*>(engine::Sessions().LoginPrompt()),
+              nullptr);
   }
   EXPECT_EQ(trace, "-ListFlash -Delegates -CollectionStore -Sessions -WindowUtil -Database ");
+  EXPECT_EQ(engine::Sessions().LoginPrompt(), nullptr);
   EXPECT_TRUE(reported.empty());
 }
 
@@ -56,6 +68,22 @@ TEST_F(Win32ModuleRuntimeTest, AFailingStepIsReportedAndTheStepsDoneAreUndone) {
   EXPECT_EQ(trace, "+WindowUtil +Sessions -Sessions -WindowUtil ");
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_NE(reported[0].find("Invalid data type for 'installpath'"), std::string::npos);
+}
+
+// A notice still on screen would outlive the module with a procedure that is gone, and so would
+// the views' window classes.
+TEST(Win32ModuleToolkitTest, StoppingClosesTheNoticesAndUnregistersTheWindowClasses) {
+  Win32ModuleToolkit toolkit;
+  toolkit.StartApplication();
+  const std::unique_ptr<store::Notifier> notifier = toolkit.CreateNotifier();
+  ASSERT_TRUE(notifier->ShowNotice("moviromenu", "a notice", store::NoticeSettings{}));
+  ASSERT_NE(FindWindowW(window::win32::kNoticeClass, nullptr), nullptr);
+  toolkit.StopApplication();
+  EXPECT_EQ(FindWindowW(window::win32::kNoticeClass, nullptr), nullptr);
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
+  EXPECT_FALSE(
+      GetClassInfoExW(window::win32::ModuleInstance(), window::win32::kNoticeClass, &info));
 }
 
 }  // namespace
