@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <set>
 #include <stdexcept>
 
 #include "base/Text.h"
@@ -37,22 +36,8 @@ std::string DumpCategoryTree(TFormShowAllSwf& form) {
 
 namespace {
 
-void SelectCategory(TFormShowAllSwf& form, const std::string& id) {
-  TTreeNode* node = FindNodeByData(form.TreeView(), ParseCategoryId(id));
-  if (node == nullptr) throw std::invalid_argument("no category node carries id " + id);
-  form.TreeView().Select(node);
-}
-
-void ReportTree(TFormShowAllSwf& form, const TWindowScript& script, const std::string& step) {
-  if (script.Report) script.Report(step + "\n" + DumpCategoryTree(form));
-}
-
 // Types the name into the editor the add command opens and presses OK, as a person would.
 void AddThroughEditor(TFormShowAllSwf& form, const TWindowScript& script) {
-  std::set<std::int32_t> before;
-  ITreeView& tree = form.TreeView();
-  for (TTreeNode* n = tree.FirstNode(); n != nullptr; n = tree.NextNode(n))
-    before.insert(tree.Data(n));
   // Runs inside the editor's modal loop; nothing happens when no editor opened.
   QTimer::singleShot(0, &form,
                      [&form, name = script.AddCategory, browse = !script.CategoryFolder.empty()] {
@@ -63,29 +48,14 @@ void AddThroughEditor(TFormShowAllSwf& form, const TWindowScript& script) {
                        editor->btnOk->click();
                      });
   form.AddaCategoryMenu->trigger();
-  for (TTreeNode* n = tree.FirstNode(); n != nullptr; n = tree.NextNode(n))
-    if (!before.count(tree.Data(n))) {
-      tree.Select(n);
-      break;
-    }
 }
 
 }  // namespace
 
 int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int waitMs) {
-  if (!script.Category.empty()) {
-    SelectCategory(form, script.Category);
-    ReportTree(form, script, "selected category " + script.Category);
-  }
-  if (!script.AddCategory.empty()) {
-    AddThroughEditor(form, script);
-    ReportTree(form, script, "added category " + script.AddCategory);
-  }
-  if (!script.DeleteCategory.empty()) {
-    SelectCategory(form, script.DeleteCategory);
-    form.DeleteCategoryMenu->trigger();
-    ReportTree(form, script, "deleted category " + script.DeleteCategory);
-  }
+  RunCategorySteps(
+      form.TreeView(), script,
+      {[&] { AddThroughEditor(form, script); }, [&] { form.DeleteCategoryMenu->trigger(); }});
   if (!script.Tick.empty()) TickItems(form, script.Tick);
   if (!script.Unattended()) return form.ShowModal();
   form.show();

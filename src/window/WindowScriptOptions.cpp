@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <stdexcept>
 
 #include "base/Text.h"
@@ -87,6 +88,44 @@ void TScriptDesktop::ShowError(const std::string& text) {
 bool TScriptDesktop::Confirm(const std::string& text, const std::string& caption) {
   Report("question: " + caption + ": " + text + " -> Yes");
   return true;
+}
+
+namespace {
+
+void SelectCategory(ITreeView& tree, const std::string& id) {
+  TTreeNode* node = FindNodeByData(tree, ParseCategoryId(id));
+  if (node == nullptr) throw std::invalid_argument("no category node carries id " + id);
+  tree.Select(node);
+}
+
+}  // namespace
+
+void RunCategorySteps(ITreeView& tree, const TWindowScript& script,
+                      const TCategoryStepCommands& commands) {
+  auto report = [&](const std::string& step) {
+    if (script.Report) script.Report(step + "\n" + DumpCategoryTree(tree));
+  };
+  if (!script.Category.empty()) {
+    SelectCategory(tree, script.Category);
+    report("selected category " + script.Category);
+  }
+  if (!script.AddCategory.empty()) {
+    std::set<std::int32_t> before;
+    for (TTreeNode* n = tree.FirstNode(); n != nullptr; n = tree.NextNode(n))
+      before.insert(tree.Data(n));
+    commands.AddThroughEditor();
+    for (TTreeNode* n = tree.FirstNode(); n != nullptr; n = tree.NextNode(n))
+      if (!before.count(tree.Data(n))) {
+        tree.Select(n);
+        break;
+      }
+    report("added category " + script.AddCategory);
+  }
+  if (!script.DeleteCategory.empty()) {
+    SelectCategory(tree, script.DeleteCategory);
+    commands.DeleteSelected();
+    report("deleted category " + script.DeleteCategory);
+  }
 }
 
 std::string DumpCategoryTree(const ITreeView& tree) {

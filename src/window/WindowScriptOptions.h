@@ -80,4 +80,20 @@ std::int32_t ParseCategoryId(const std::string& text);
 // The tree as "text=id" lines, indented two blanks per level.
 std::string DumpCategoryTree(const ITreeView& tree);
 
+// What a toolkit's window does for the category steps of a script, through its own commands.
+struct TCategoryStepCommands {
+  // Opens the editor on the selected node, types the script's name (and picks its folder when
+  // it names one) and presses OK, as a person would; returns once the editor has closed.
+  std::function<void()> AddThroughEditor;
+  // Deletes the selected node's category through the tree's menu command.
+  std::function<void()> DeleteSelected;
+};
+
+// Runs the script's category steps in their order on the window's tree: select the node
+// carrying Category; add AddCategory below the selected node and select the new node; select
+// and delete DeleteCategory. Reports the tree after each step. Raises std::invalid_argument
+// when an id names no node.
+void RunCategorySteps(ITreeView& tree, const TWindowScript& script,
+                      const TCategoryStepCommands& commands);
+
 }  // namespace window

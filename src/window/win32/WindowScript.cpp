@@ -1,7 +1,6 @@
 // Scripted runs of the native Flash list window.
 #include "window/win32/WindowScript.h"
 
-#include <set>
 #include <stdexcept>
 
 #include "base/Text.h"
@@ -13,22 +12,8 @@ namespace window::win32 {
 
 namespace {
 
-void SelectCategory(TFormShowAllSwf& form, const std::string& id) {
-  TTreeNode* node = FindNodeByData(form.TreeView(), ParseCategoryId(id));
-  if (node == nullptr) throw std::invalid_argument("no category node carries id " + id);
-  form.TreeView().Select(node);
-}
-
-void ReportTree(TFormShowAllSwf& form, const TWindowScript& script, const std::string& step) {
-  if (script.Report) script.Report(step + "\n" + DumpCategoryTree(form));
-}
-
 // Types the name into the editor the add command opens and presses OK, as a person would.
 void AddThroughEditor(TFormShowAllSwf& form, const TWindowScript& script) {
-  std::set<std::int32_t> before;
-  ITreeView& tree = form.TreeView();
-  for (TTreeNode* n = tree.FirstNode(); n != nullptr; n = tree.NextNode(n))
-    before.insert(tree.Data(n));
   // Runs inside the editor's modal loop; nothing happens when no editor opened.
   form.RunLater([&form, name = script.AddCategory, browse = !script.CategoryFolder.empty()] {
     auto* editor = dynamic_cast<TCategoryManage*>(form.WindowUtil().Form);
@@ -39,11 +24,6 @@ void AddThroughEditor(TFormShowAllSwf& form, const TWindowScript& script) {
   });
   form.Command(TFormShowAllSwf::kAddaCategoryMenu);
   PumpMessages();  // the step above when no editor took it
-  for (TTreeNode* n = tree.FirstNode(); n != nullptr; n = tree.NextNode(n))
-    if (!before.count(tree.Data(n))) {
-      tree.Select(n);
-      break;
-    }
 }
 
 void Settle(int ms) {
@@ -73,19 +53,9 @@ bool SaveScreenshot(TFormShowAllSwf& form, const std::string& path) {
 }
 
 int RunWindowScript(TFormShowAllSwf& form, const TWindowScript& script, int waitMs) {
-  if (!script.Category.empty()) {
-    SelectCategory(form, script.Category);
-    ReportTree(form, script, "selected category " + script.Category);
-  }
-  if (!script.AddCategory.empty()) {
-    AddThroughEditor(form, script);
-    ReportTree(form, script, "added category " + script.AddCategory);
-  }
-  if (!script.DeleteCategory.empty()) {
-    SelectCategory(form, script.DeleteCategory);
-    form.Command(TFormShowAllSwf::kDeleteCategoryMenu);
-    ReportTree(form, script, "deleted category " + script.DeleteCategory);
-  }
+  RunCategorySteps(form.TreeView(), script,
+                   {[&] { AddThroughEditor(form, script); },
+                    [&] { form.Command(TFormShowAllSwf::kDeleteCategoryMenu); }});
   if (!script.Tick.empty()) TickItems(form, script.Tick);
   if (!script.Unattended()) return form.ShowModal();
   form.Show();
