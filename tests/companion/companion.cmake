@@ -1,5 +1,6 @@
 # The stand-in companion application the tests install as "moviro.exe".
-add_executable(companion_test_companion ${CMAKE_CURRENT_LIST_DIR}/TestCompanion.cpp)
+add_executable(companion_test_companion ${CMAKE_CURRENT_LIST_DIR}/TestCompanion.cpp
+                                        ${CMAKE_CURRENT_LIST_DIR}/TestCompanionParts.cpp)
 target_include_directories(companion_test_companion PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(companion_test_companion PRIVATE moviro_options moviro_companion moviro_engine)
 

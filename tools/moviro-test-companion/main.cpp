@@ -27,9 +27,8 @@
 #include "companion/AddDownloadRecord.h"
 #include "companion/CompanionLink.h"
 #include "companion/TestCompanionCommands.h"
+#include "companion/TestCompanionParts.h"
 #include "engine/TinySession.h"
-#include "engine/TinyTable.h"
-#include "framework/Field.h"
 #include "platform/ModuleLoader.h"
 #include "platform/NamedEvent.h"
 #include "platform/Services.h"
@@ -38,29 +37,6 @@
 #include "platform/win32/Win32Services.h"
 
 namespace {
-
-std::string Hex(const uint8_t* bytes, size_t size) {
-  std::string out;
-  char item[3];
-  for (size_t i = 0; i < size; ++i) {
-    std::snprintf(item, sizeof item, "%02x", bytes[i]);
-    out += item;
-  }
-  return out.empty() ? "-" : out;
-}
-
-class Log {
- public:
-  explicit Log(std::string path) : path_(std::move(path)) {}
-  // Each line is appended and closed at once, so a reader sees it whole.
-  void Line(const std::string& text) {
-    std::ofstream out(path_, std::ios::app | std::ios::binary);
-    out << text << '\n';
-  }
-
- private:
-  std::string path_;
-};
 
 // The program's folder, with its separator: the install folder.
 std::string ProgramFolder() {
@@ -72,41 +48,6 @@ std::string DefaultLogPath() {
   const char* named = std::getenv("MOVIRO_COMPANION_LOG");
   if (named != nullptr && *named != '\0') return named;
   return ProgramFolder() + "received.log";
-}
-
-std::vector<std::string> SplitTabs(const std::string& text) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(text);
-  while (std::getline(in, field, '\t')) fields.push_back(field);
-  return fields;
-}
-
-// Changes the category table the way the companion application does: through a table of its
-// own on the shared file, under the file lock. Returns the window class to notify.
-std::string RunCategoryCommand(const std::vector<std::string>& f, Log& log) {
-  const char* password = std::getenv("MOVIRO_DB_PASSWORD");
-  engine::TTinyTable table(nullptr);
-  table.SetDatabaseName(ProgramFolder() + "moviro.dat");
-  table.SetTableName("category");
-  table.SetPassword(password ? password : "wkp");
-  table.Open();
-  if (f.size() == 6 && f[0] == "add") {
-    table.Append();
-    table.FieldByName("id").SetAsInteger(std::stoi(f[1]));
-    table.FieldByName("parent_id").SetAsInteger(std::stoi(f[2]));
-    table.FieldByName("level").SetAsInteger(0);
-    table.FieldByName("name").SetAsString(f[3]);
-    table.FieldByName("path").SetAsString(f[4]);
-    table.Post();
-  } else if (f.size() == 3 && f[0] == "delete") {
-    if (table.FindKey("ById", {framework::TVariant(std::stoi(f[1]))})) table.Delete();
-  } else {
-    throw std::invalid_argument("bad category command");
-  }
-  table.Close();
-  log.Line("category " + f[0] + " " + f[1] + " ok");
-  return f.back();
 }
 
 }  // namespace
@@ -123,7 +64,7 @@ int main(int argc, char** argv) {
     }
     start += ' ' + arg;
   }
-  Log log(logPath.empty() ? DefaultLogPath() : logPath);
+  companion::TestLog log(logPath.empty() ? DefaultLogPath() : logPath);
   log.Line(start);
   // The engine works on this system's files, as the companion application's own does.
   const Services system = Win32Services(IdleTimers());
@@ -139,8 +80,10 @@ int main(int argc, char** argv) {
             if (copy->dwData == companion::kCategoryCommand) {
               std::string target;
               try {
-                target = RunCategoryCommand(
-                    SplitTabs(std::string(reinterpret_cast<const char*>(bytes), copy->cbData)),
+                target = companion::RunCategoryCommand(
+                    ProgramFolder(),
+                    companion::SplitTabs(
+                        std::string(reinterpret_cast<const char*>(bytes), copy->cbData)),
                     log);
               } catch (const std::exception& e) {
                 log.Line(std::string("category error ") + e.what());
@@ -162,8 +105,9 @@ int main(int argc, char** argv) {
               return 0;
             }
             log.Line("add " + std::to_string(record->CategoryId) + " " +
-                     Hex(reinterpret_cast<const uint8_t*>(record->Url.data()), record->UrlLength) +
-                     " " + Hex(bytes, copy->cbData));
+                     companion::Hex(reinterpret_cast<const uint8_t*>(record->Url.data()),
+                                    record->UrlLength) +
+                     " " + companion::Hex(bytes, copy->cbData));
             return 1;
           }
           if (message.Msg == ref1) {
