@@ -28,3 +28,8 @@ target_link_libraries(platform_locale_contract_tests PRIVATE moviro_options GTes
 add_test(NAME LocaleContract.FollowsTheGermanUserLocale COMMAND platform_locale_contract_tests)
 set_tests_properties(LocaleContract.FollowsTheGermanUserLocale PROPERTIES
   ENVIRONMENT "LC_ALL=de_DE.UTF-8;LANG=de_DE.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED")
+if(WIN32)
+  # The system keeps the user's number and date forms in the user's registry, which every
+  # program that starts in another locale rewrites: this one runs alone.
+  set_tests_properties(LocaleContract.FollowsTheGermanUserLocale PROPERTIES RUN_SERIAL TRUE)
+endif()
