@@ -57,6 +57,10 @@ include(tests/platform/moduleloader.cmake)
 include(tests/platform/win32services.cmake)
 include(tests/platform/registry-contract.cmake)
 include(tests/platform/unicodetext.cmake)
+# --- The contract tests of window messages, named events, program starts and the locale, on
+# the Win32 backends (the same cases run on the POSIX ones in the Linux build).
+include(tests/platform/contract.cmake)
+# --- end of the contract tests
 include(tests/engine/crosscheck.cmake)
 
 # The engine's test pieces that need nothing of the system beyond files (the others drive

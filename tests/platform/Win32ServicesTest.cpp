@@ -1,18 +1,13 @@
-// The Win32 backends that have no contract test of their own across systems: window messages
-// (finding, sending with a reply, WM_COPYDATA, posting, registered numbers, a handler's error),
-// named events (two handles on one event, reset modes, time-outs) and program starts.
+// What the Win32 backends do beyond the contracts they share with the POSIX ones (those run in
+// the contract tests): starting a program through the system's command interpreter, reading
+// dates in the system's own forms, and the services object.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <future>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/Locale.h"
 #include "platform/NamedEvent.h"
@@ -26,107 +21,6 @@ namespace {
 
 std::string UniqueName(const char* stem) {
   return std::string(stem) + std::to_string(std::random_device{}());
-}
-
-TEST(Win32WindowMessages, AnotherThreadFindsSendsCopiesAndPosts) {
-  WindowMessages& messages = Win32WindowMessages();
-  const std::string className = UniqueName("MoviroListWindow");
-  std::vector<uint8_t> received;
-  std::atomic<int> posted{0};
-  std::promise<WindowEndpoint*> opened;
-  std::thread owner([&] {
-    auto endpoint = messages.OpenWindow(className, [&](const WindowMessage& m) -> LRESULT {
-      if (m.Msg == WM_USER + 1) return static_cast<LRESULT>(m.wParam) + m.lParam;
-      if (const COPYDATASTRUCT* data = m.CopyData()) {
-        const auto* bytes = static_cast<const uint8_t*>(data->lpData);
-        received.assign(bytes, bytes + data->cbData);
-        return static_cast<LRESULT>(data->dwData);
-      }
-      if (m.Msg == WM_USER + 2) ++posted;
-      return 0;
-    });
-    opened.set_value(endpoint.get());
-    endpoint->Run();
-  });
-  WindowEndpoint* endpoint = opened.get_future().get();
-
-  const WindowHandle window = messages.FindWindowA(className);
-  ASSERT_TRUE(window);
-  EXPECT_EQ(window, endpoint->Handle());
-  EXPECT_EQ(messages.GetClassNameA(window), className);
-  EXPECT_EQ(messages.SendMessageA(window, WM_USER + 1, 2, 3), 5);
-
-  std::vector<uint8_t> record(108);
-  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * 7);
-  COPYDATASTRUCT data;
-  data.dwData = 42;
-  data.cbData = static_cast<uint32_t>(record.size());
-  data.lpData = record.data();
-  EXPECT_EQ(messages.SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 42);
-  EXPECT_EQ(received, record);
-  EXPECT_FALSE(messages.PostMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
-  EXPECT_TRUE(messages.PostMessageA(window, WM_USER + 2, 0, 0));
-  // Posted messages wait behind sent ones: watch for it to arrive.
-  for (int i = 0; i < 400 && posted.load() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(posted.load(), 1);
-
-  endpoint->Quit();
-  owner.join();
-  EXPECT_FALSE(messages.FindWindowA(className));
-  EXPECT_EQ(messages.GetClassNameA(window), "");
-  EXPECT_EQ(messages.SendMessageA(window, WM_USER + 1, 2, 3), 0);
-  EXPECT_FALSE(messages.PostMessageA(window, WM_USER + 2, 0, 0));
-}
-
-TEST(Win32WindowMessages, RegisteredNumbersAndAHandlersError) {
-  WindowMessages& messages = Win32WindowMessages();
-  const UINT refresh = messages.RegisterWindowMessageA("MoviroRefreshList");
-  EXPECT_GE(refresh, kFirstRegisteredMessage);
-  EXPECT_LE(refresh, kLastRegisteredMessage);
-  EXPECT_EQ(messages.RegisterWindowMessageA("moviroREFRESHlist"), refresh);
-  EXPECT_NE(messages.RegisterWindowMessageA("MoviroOther"), refresh);
-  EXPECT_EQ(messages.RegisterWindowMessageA(""), 0u);
-
-  auto endpoint = messages.OpenWindow(UniqueName("MoviroFailing"), [](const WindowMessage& m) {
-    if (m.Msg == WM_USER) throw std::runtime_error("handler failed");
-    return LRESULT{1};
-  });
-  EXPECT_TRUE(messages.PostMessageA(endpoint->Handle(), WM_USER, 0, 0));
-  EXPECT_THROW(endpoint->DispatchPending(), std::runtime_error);
-  EXPECT_TRUE(messages.PostMessageA(endpoint->Handle(), WM_USER + 5, 0, 0));
-  EXPECT_EQ(endpoint->WaitAndDispatch(1000), 1);
-  EXPECT_EQ(endpoint->WaitAndDispatch(20), 0);  // nothing waits: the time-out
-}
-
-TEST(Win32NamedEvents, AnotherHandleSignalsTheWaiter) {
-  const std::string name = UniqueName("MoviroCreating");
-  auto event = Win32NamedEvents().CreateEventA(name, true, false);
-  EXPECT_FALSE(event->AlreadyExisted());
-  EXPECT_EQ(event->Name(), name);
-  std::thread signaller([&] {
-    auto opened = Win32NamedEvents().CreateEventA(name, true, false);
-    EXPECT_TRUE(opened->AlreadyExisted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    opened->SetEvent();
-  });
-  EXPECT_EQ(event->WaitForSingleObject(10000), WaitResult::WAIT_OBJECT_0);
-  signaller.join();
-  // Manual reset: it stays signalled for every later wait.
-  EXPECT_EQ(event->WaitForSingleObject(0), WaitResult::WAIT_OBJECT_0);
-  event->ResetEvent();
-  EXPECT_EQ(event->WaitForSingleObject(50), WaitResult::WAIT_TIMEOUT);
-}
-
-TEST(Win32NamedEvents, InitialStateAutoResetAndClosing) {
-  auto automatic = Win32NamedEvents().CreateEventA(UniqueName("auto"), false, true);
-  EXPECT_EQ(automatic->WaitForSingleObject(0), WaitResult::WAIT_OBJECT_0);
-  EXPECT_EQ(automatic->WaitForSingleObject(0), WaitResult::WAIT_TIMEOUT);  // the wait reset it
-  const std::string name = UniqueName("gone");
-  auto first = Win32NamedEvents().CreateEventA(name, true, false);
-  first->CloseHandle();
-  first->SetEvent();  // nothing on a closed handle
-  EXPECT_FALSE(Win32NamedEvents().CreateEventA(name, true, false)->AlreadyExisted());
 }
 
 TEST(Win32ProcessStarter, StartsAProgramDetachedAndRefusesAMissingOne) {

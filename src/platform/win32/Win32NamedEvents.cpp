@@ -1,5 +1,6 @@
 // The Win32 backend of the named events: the system's own (CreateEventW), in the session's
 // namespace, so every process of the user's session that names the event gets the same one.
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/NamedEvent.h"
@@ -13,8 +14,10 @@ constexpr WaitResult kTimedOut = WaitResult::WAIT_TIMEOUT;
 }  // namespace
 }  // namespace platform
 
+#include "base/Text.h"
 #include "platform/FailureReport.h"
 #include "platform/FileSystem.h"
+#include "platform/Messages.h"
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32Services.h"
 
@@ -29,16 +32,12 @@ class Win32Event final : public NamedEvent {
 
   const std::string& Name() const override { return name_; }
   bool AlreadyExisted() const override { return existed_; }
-  void SetEvent() override {
-    if (handle_ != nullptr) ::SetEvent(handle_);
-  }
-  void ResetEvent() override {
-    if (handle_ != nullptr) ::ResetEvent(handle_);
-  }
+  void SetEvent() override { ::SetEvent(Open()); }
+  void ResetEvent() override { ::ResetEvent(Open()); }
   WaitResult WaitForSingleObject(int timeoutMs) override {
-    if (handle_ == nullptr) throw EOSError("Event \"" + name_ + "\" is closed", 0);
+    HANDLE handle = Open();
     const DWORD r =
-        ::WaitForSingleObject(handle_, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+        ::WaitForSingleObject(handle, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
     if (r == WAIT_OBJECT_0) return kSignalled;
     if (r == WAIT_TIMEOUT) return kTimedOut;
     const DWORD code = GetLastError();
@@ -51,6 +50,12 @@ class Win32Event final : public NamedEvent {
   }
 
  private:
+  // The handle, or the error of a call on a closed one (the same on every system).
+  HANDLE Open() const {
+    if (handle_ == nullptr) throw EOSError(base::FormatText(kNamedEventClosed, {name_}), EBADF);
+    return handle_;
+  }
+
   std::string name_;
   HANDLE handle_;
   bool existed_;
