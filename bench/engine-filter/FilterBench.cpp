@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine-table/CategoryShape.h"
 #include "engine/FilterParser.h"
 #include "engine/TinyDBFileIO.h"
 #include "engine/TinyDatabase.h"
@@ -89,17 +90,7 @@ class Fixture : private TFilterDataset {
     io = std::make_unique<TTinyDBFileIO>(link, platform::PosixFileSystem());
     io->Open(path, mtDisk, false, false);
     io->CheckPassword(kPassword);
-    std::vector<TFieldItem> fields = {
-        NewFieldItem("id", ftLargeint),          NewFieldItem("parent_id", ftLargeint),
-        NewFieldItem("level", ftLargeint),       NewFieldItem("name", ftString, 64),
-        NewFieldItem("path", ftString, 64),      NewFieldItem("comment", ftString, 64),
-        NewFieldItem("ext_str_1", ftString, 50), NewFieldItem("ext_str_2", ftString, 50),
-        NewFieldItem("ext_str_3", ftString, 50), NewFieldItem("ext_str_4", ftString, 50),
-        NewFieldItem("ext_int_1", ftLargeint),   NewFieldItem("ext_int_2", ftLargeint),
-        NewFieldItem("ext_int_3", ftLargeint),   NewFieldItem("ext_int_4", ftLargeint),
-        NewFieldItem("ext_bool_1", ftBoolean),   NewFieldItem("ext_bool_2", ftBoolean),
-        NewFieldItem("ext_bool_3", ftBoolean),   NewFieldItem("ext_bool_4", ftBoolean)};
-    io->CreateTable("category", fields);
+    io->CreateTable("category", bench::CategoryFields());
     io->CreateIndex("category", "ById", 0, {"id"});
     table = std::make_unique<TTinyTableIO>(*io);
     table->SetTableName("category");

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine-table/CategoryShape.h"
 #include "engine/BlobStreams.h"
 #include "engine/FieldBuffers.h"
 #include "engine/TinyDBFileIO.h"
@@ -86,17 +87,7 @@ class EngineTable {
     io_->Open(path, mtDisk, false, false);
     io_->CheckPassword(kPassword);
     if (create) {
-      std::vector<TFieldItem> fields = {
-          NewFieldItem("id", ftLargeint),          NewFieldItem("parent_id", ftLargeint),
-          NewFieldItem("level", ftLargeint),       NewFieldItem("name", ftString, 64),
-          NewFieldItem("path", ftString, 64),      NewFieldItem("comment", ftString, 64),
-          NewFieldItem("ext_str_1", ftString, 50), NewFieldItem("ext_str_2", ftString, 50),
-          NewFieldItem("ext_str_3", ftString, 50), NewFieldItem("ext_str_4", ftString, 50),
-          NewFieldItem("ext_int_1", ftLargeint),   NewFieldItem("ext_int_2", ftLargeint),
-          NewFieldItem("ext_int_3", ftLargeint),   NewFieldItem("ext_int_4", ftLargeint),
-          NewFieldItem("ext_bool_1", ftBoolean),   NewFieldItem("ext_bool_2", ftBoolean),
-          NewFieldItem("ext_bool_3", ftBoolean),   NewFieldItem("ext_bool_4", ftBoolean)};
-      io_->CreateTable("category", fields);
+      io_->CreateTable("category", bench::CategoryFields());
       io_->CreateIndex("category", "ById", 0, {"id"});
     }
     table_ = std::make_unique<TTinyTableIO>(*io_);

@@ -281,17 +281,19 @@ BF_KEY& OpenSSLKey() {
   return key;
 }
 
-void BM_OpenSSL_Blowfish_CBC_16MiB(benchmark::State& state) {
+// OpenSSL's Blowfish in CBC over the large buffer, in one direction (BF_ENCRYPT, BF_DECRYPT).
+void OpenSSLBlowfishLarge(benchmark::State& state, int direction) {
   auto& buf = Buffer();
   for (auto _ : state) {
     uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    BF_cbc_encrypt(buf.data(), buf.data(), kLarge, &OpenSSLKey(), iv, BF_ENCRYPT);
+    BF_cbc_encrypt(buf.data(), buf.data(), kLarge, &OpenSSLKey(), iv, direction);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kLarge});
 }
 
-void BM_OpenSSL_Blowfish_CBC_Field65(benchmark::State& state) {
+// The same over one field.
+void OpenSSLBlowfishField(benchmark::State& state, int direction) {
   // CBC pads the last block, so the field needs a whole block of room.
   uint8_t field[72] = {};
   std::memcpy(field, Buffer().data(), kField);
@@ -299,33 +301,23 @@ void BM_OpenSSL_Blowfish_CBC_Field65(benchmark::State& state) {
   for (auto _ : state) {
     uint8_t iv[8];
     std::memcpy(iv, vector, 8);
-    BF_cbc_encrypt(field, field, kField, &OpenSSLKey(), iv, BF_ENCRYPT);
+    BF_cbc_encrypt(field, field, kField, &OpenSSLKey(), iv, direction);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kField});
 }
 
+void BM_OpenSSL_Blowfish_CBC_16MiB(benchmark::State& state) {
+  OpenSSLBlowfishLarge(state, BF_ENCRYPT);
+}
+void BM_OpenSSL_Blowfish_CBC_Field65(benchmark::State& state) {
+  OpenSSLBlowfishField(state, BF_ENCRYPT);
+}
 void BM_OpenSSL_Blowfish_CBC_Decipher_16MiB(benchmark::State& state) {
-  auto& buf = Buffer();
-  for (auto _ : state) {
-    uint8_t iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    BF_cbc_encrypt(buf.data(), buf.data(), kLarge, &OpenSSLKey(), iv, BF_DECRYPT);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t{kLarge});
+  OpenSSLBlowfishLarge(state, BF_DECRYPT);
 }
-
 void BM_OpenSSL_Blowfish_CBC_Decipher_Field65(benchmark::State& state) {
-  uint8_t field[72] = {};
-  std::memcpy(field, Buffer().data(), kField);
-  const uint8_t vector[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (auto _ : state) {
-    uint8_t iv[8];
-    std::memcpy(iv, vector, 8);
-    BF_cbc_encrypt(field, field, kField, &OpenSSLKey(), iv, BF_DECRYPT);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t{kField});
+  OpenSSLBlowfishField(state, BF_DECRYPT);
 }
 
 // The batch of fields one CBC call each (OpenSSL has no call for several buffers).
