@@ -1,6 +1,8 @@
 // The Qt pieces of the module's start-up and the Flash list window of a call on Qt.
 #include "automation/QtModuleToolkit.h"
 
+#include "automation/ScriptedFormParts.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -10,9 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "companion/CompanionLink.h"
 #include "window/CategoryManageUnit.h"
-#include "window/CompanionLinkPort.h"
 #include "window/EventNotifier.h"
 #include "window/QtDesktop.h"
 #include "window/QtTimers.h"
@@ -24,33 +24,10 @@ namespace automation {
 
 namespace {
 
-std::function<void(const std::string&)> ScriptReporter(const WindowScriptSettings& script) {
-  if (!script.OnReport) return {};
-  return [report = script.OnReport, context = script.Context](const std::string& text) {
-    report(context, text.c_str());
-  };
-}
-
 // Runs the window for a script instead of a person; it never waits for a user.
 void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script) {
-  if (script.OnShown) {
-    const std::string status = form.lblStatus->text().toStdString();
-    const window::FlashItems& items = form.Logic().Items();
-    std::vector<const char*> pointers;
-    for (std::size_t k = 0; k < items.Count(); ++k)
-      pointers.push_back(items.Items(static_cast<int>(k)).Url.c_str());
-    script.OnShown(script.Context, status.c_str(), pointers.data(),
-                   static_cast<int>(pointers.size()));
-  }
-  window::TWindowScript run;
-  run.Tick = script.Tick;
-  run.Save = script.Save;
-  run.Screenshot = script.Screenshot;
-  run.Category = script.Category;
-  run.AddCategory = script.AddCategory;
-  run.CategoryFolder = script.CategoryFolder;
-  run.DeleteCategory = script.DeleteCategory;
-  run.Report = ScriptReporter(script);
+  ReportShown(script, form.lblStatus->text().toStdString(), form.Logic().Items());
+  const window::TWindowScript run = WindowScriptOf(script);
   if (run.Unattended()) {
     window::RunWindowScript(form, run);
     return;
@@ -64,40 +41,22 @@ void RunScript(window::TFormShowAllSwf& form, const WindowScriptSettings& script
 class FormWindow : public FlashListWindow {
  public:
   FormWindow(const FlashListWindowSetup& setup, window::TWindowUtil* windowUtil)
-      : script_(setup.Script), companion_(setup.Platform.Messages, &setup.Platform.Registry) {
-    const auto& report = setup.SaveReport;
-    if (report)
-      companion_.OnSaved = [report](const companion::TSaveReport& r) {
-        report(companion::DescribeSaveReport(r));
-      };
-    window::TFormShowAllSwfServices services;
-    services.Desktop = &desktop_;
-    if (script_) {
-      scriptDesktop_ = std::make_unique<window::TScriptDesktop>(desktop_, script_->CategoryFolder,
-                                                                ScriptReporter(*script_));
-      services.Desktop = scriptDesktop_.get();
-    }
-    services.Companion = &companion_;
-    services.Messages = &setup.Platform.Messages;
-    services.Categories = setup.Categories;
-    services.WindowUtil = windowUtil;
-    form_ = std::make_unique<window::TFormShowAllSwf>(services);
+      : parts_(setup, desktop_, windowUtil),
+        form_(std::make_unique<window::TFormShowAllSwf>(parts_.Services())) {
     desktop_.SetParent(form_.get());
   }
   void SetFlashsInWeb(const std::vector<std::string>& urls) override { form_->SetUrls(urls); }
   void BuildFlashItems() override { form_->BuildFlashItems(); }
   void ShowModal() override {
-    if (script_)
-      RunScript(*form_, *script_);
+    if (parts_.Script())
+      RunScript(*form_, *parts_.Script());
     else
       form_->ShowModal();
   }
 
  private:
-  std::optional<WindowScriptSettings> script_;
   window::QtDesktop desktop_;
-  std::unique_ptr<window::TScriptDesktop> scriptDesktop_;
-  window::CompanionLinkPort companion_;
+  ScriptedFormParts parts_;
   std::unique_ptr<window::TFormShowAllSwf> form_;
 };
 

@@ -5,11 +5,11 @@
 
 #include "automation/win32/Win32ModuleToolkit.h"
 
+#include "automation/ScriptedFormParts.h"
+
 #include <string>
 #include <vector>
 
-#include "companion/CompanionLink.h"
-#include "window/CompanionLinkPort.h"
 #include "window/WindowScriptOptions.h"
 #include "window/WindowUtil.h"
 #include "window/win32/EventNotifier.h"
@@ -25,33 +25,10 @@ namespace {
 // How long a scripted picture waits for the previews' headers to arrive.
 constexpr int kPreviewWaitMs = 3000;
 
-std::function<void(const std::string&)> ScriptReporter(const WindowScriptSettings& script) {
-  if (!script.OnReport) return {};
-  return [report = script.OnReport, context = script.Context](const std::string& text) {
-    report(context, text.c_str());
-  };
-}
-
 // Runs the window for a script instead of a person; it never waits for a user.
 void RunScript(window::win32::TFormShowAllSwf& form, const WindowScriptSettings& script) {
-  if (script.OnShown) {
-    const std::string status = window::win32::GetText(form.lblStatus);
-    const window::FlashItems& items = form.Logic().Items();
-    std::vector<const char*> pointers;
-    for (std::size_t k = 0; k < items.Count(); ++k)
-      pointers.push_back(items.Items(static_cast<int>(k)).Url.c_str());
-    script.OnShown(script.Context, status.c_str(), pointers.data(),
-                   static_cast<int>(pointers.size()));
-  }
-  window::TWindowScript run;
-  run.Tick = script.Tick;
-  run.Save = script.Save;
-  run.Screenshot = script.Screenshot;
-  run.Category = script.Category;
-  run.AddCategory = script.AddCategory;
-  run.CategoryFolder = script.CategoryFolder;
-  run.DeleteCategory = script.DeleteCategory;
-  run.Report = ScriptReporter(script);
+  ReportShown(script, window::win32::GetText(form.lblStatus), form.Logic().Items());
+  const window::TWindowScript run = WindowScriptOf(script);
   if (run.Unattended()) {
     window::win32::RunWindowScript(form, run, kPreviewWaitMs);
     return;
@@ -65,40 +42,22 @@ void RunScript(window::win32::TFormShowAllSwf& form, const WindowScriptSettings&
 class FormWindow : public FlashListWindow {
  public:
   FormWindow(const FlashListWindowSetup& setup, window::TWindowUtil* windowUtil)
-      : script_(setup.Script), companion_(setup.Platform.Messages, &setup.Platform.Registry) {
-    const auto& report = setup.SaveReport;
-    if (report)
-      companion_.OnSaved = [report](const companion::TSaveReport& r) {
-        report(companion::DescribeSaveReport(r));
-      };
-    window::TFormShowAllSwfServices services;
-    services.Desktop = &desktop_;
-    if (script_) {
-      scriptDesktop_ = std::make_unique<window::TScriptDesktop>(desktop_, script_->CategoryFolder,
-                                                                ScriptReporter(*script_));
-      services.Desktop = scriptDesktop_.get();
-    }
-    services.Companion = &companion_;
-    services.Messages = &setup.Platform.Messages;
-    services.Categories = setup.Categories;
-    services.WindowUtil = windowUtil;
-    form_ = std::make_unique<window::win32::TFormShowAllSwf>(services);
+      : parts_(setup, desktop_, windowUtil),
+        form_(std::make_unique<window::win32::TFormShowAllSwf>(parts_.Services())) {
     desktop_.SetOwner(form_->FormShowAllSwf);
   }
   void SetFlashsInWeb(const std::vector<std::string>& urls) override { form_->SetUrls(urls); }
   void BuildFlashItems() override { form_->BuildFlashItems(); }
   void ShowModal() override {
-    if (script_)
-      RunScript(*form_, *script_);
+    if (parts_.Script())
+      RunScript(*form_, *parts_.Script());
     else
       form_->ShowModal();
   }
 
  private:
-  std::optional<WindowScriptSettings> script_;
   window::win32::Win32Desktop desktop_;
-  std::unique_ptr<window::TScriptDesktop> scriptDesktop_;
-  window::CompanionLinkPort companion_;
+  ScriptedFormParts parts_;
   std::unique_ptr<window::win32::TFormShowAllSwf> form_;
 };
 
