@@ -27,11 +27,13 @@ include(tests/scan/scan.cmake)
 moviro_test(platform_win32_userfolders_tests
   SOURCES tests/platform/Win32UserFoldersTest.cpp tests/platform/Win32SystemCodePageTest.cpp
   DEPS moviro_platform)
-# The code page cases once more in a double-byte code page (Wine takes it from the locale).
+# The code page cases once more in a double-byte code page (Wine takes it from the locale). A
+# program that starts in another locale rewrites the prefix's locale settings, which other
+# programs then read: it runs alone.
 add_test(NAME Win32SystemCodePage.InADoubleByteCodePage
   COMMAND platform_win32_userfolders_tests --gtest_filter=Win32SystemCodePage.*)
 set_tests_properties(Win32SystemCodePage.InADoubleByteCodePage PROPERTIES
-  ENVIRONMENT "LC_ALL=zh_CN.UTF-8;LANG=zh_CN.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED")
+  ENVIRONMENT "LC_ALL=zh_CN.UTF-8;LANG=zh_CN.UTF-8" FAIL_REGULAR_EXPRESSION "SKIPPED" RUN_SERIAL TRUE)
 include(tests/store/schema.cmake)
 moviro_test(companion_record_tests
   SOURCES tests/companion/AddDownloadRecordTest.cpp
