@@ -2,14 +2,15 @@
 # Installs, with apt-get, what the Windows cross build and its tests under Wine need on a
 # Debian 12 machine: the mingw-w64 cross compiler, widl, zlib for the target, the
 # GoogleTest sources (compiled for the target by the build), Wine to run the programs,
-# Xvfb for the display of the native window tests and python3 to turn their window picture
-# into a PNG.
+# Xvfb for the display of the native window tests (with xauth, which xvfb-run needs, and the
+# core fonts the server loads at start, both only recommended by its package) and python3 to
+# turn their window picture into a PNG.
 # With --if-missing it does nothing when all are there.
 set -euo pipefail
 packages=(
   ca-certificates cmake ninja-build
   g++-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev googletest
-  wine wine64 xvfb python3
+  wine wine64 xvfb xauth xfonts-base python3
 )
 if [ "${1:-}" = "--if-missing" ] && dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   exit 0
